@@ -1,0 +1,39 @@
+# Tavolin: `make run` installs what is missing, builds and starts the program;
+# `make check` installs, builds and runs every test (GUI tests under Xvfb).
+BUILD ?= build
+BUILD_ASAN ?= build-asan
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps configure build run check check-asan bench clean
+
+all: build
+
+deps:
+	sh scripts/installe-dependances.sh
+
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/tavolin
+
+check: build
+	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+	$(MAKE) check-asan
+
+# Thread tests again, with AddressSanitizer and UndefinedBehaviorSanitizer.
+check-asan: deps
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DTAVOLIN_SANITIZE=ON
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) -L thread
+
+bench: build
+	sh bench/prepare-photos.sh
+	./$(BUILD)/bench_moteur
+
+clean:
+	rm -rf $(BUILD) $(BUILD_ASAN)

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs, with apt-get and only when missing, every Debian package needed to
+# build, test and run Tavolin. Needs root (or sudo) the first time.
+set -eu
+
+PAQUETS="build-essential cmake pkg-config make
+libwxgtk3.2-dev
+libmagick++-6.q16-dev imagemagick-6.q16 libmagickcore-6.q16-6-extra
+googletest libgtest-dev
+xvfb xauth x11-utils
+fonts-dejavu-core fontconfig gsfonts ghostscript"
+
+manquants=""
+for p in $PAQUETS; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    manquants="$manquants $p"
+  fi
+done
+
+if [ -z "$manquants" ]; then
+  exit 0
+fi
+
+echo "Installation de:$manquants"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -q --no-install-recommends $manquants

@@ -1,0 +1,43 @@
+// Starts the toolkit for the GUI tests (run under Xvfb), then runs GoogleTest
+// on the GUI thread. Tests drive the event loop with ProcessEvents().
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "GuiTest.h"
+
+namespace
+{
+class AppTest : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(AppTest);
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new AppTest);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+    {
+        fprintf(stderr, "impossible de démarrer wxWidgets (pas de serveur X ?)\n");
+        return 1;
+    }
+    int resultat = 0;
+    // Run the tests from inside the event loop, as the program runs its handlers.
+    wxTheApp->CallAfter(
+        [&resultat]
+        {
+            resultat = RUN_ALL_TESTS();
+            wxTheApp->ExitMainLoop();
+        });
+    wxTheApp->OnRun();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return resultat;
+}

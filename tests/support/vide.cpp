@@ -1,0 +1,1 @@
+// Placeholder for an object set whose classes are not written yet.
