@@ -10,6 +10,15 @@
 
 namespace
 {
+// A failed toolkit assertion fails the current test instead of opening a modal box.
+void AssertionEnEchec(const wxString& fichier, int ligne, const wxString& fonction,
+                      const wxString& condition, const wxString& message)
+{
+    ADD_FAILURE() << "assertion wxWidgets " << fichier.utf8_str() << ":" << ligne << " dans "
+                  << fonction.utf8_str() << ": " << condition.utf8_str() << " "
+                  << message.utf8_str();
+}
+
 class AppTest : public wxApp
 {
 public:
@@ -28,6 +37,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "impossible de démarrer wxWidgets (pas de serveur X ?)\n");
         return 1;
     }
+    wxSetAssertHandler(AssertionEnEchec);
     int resultat = 0;
     // Run the tests from inside the event loop, as the program runs its handlers.
     wxTheApp->CallAfter(

@@ -1,0 +1,59 @@
+#ifndef ENCADREUR_H
+#define ENCADREUR_H
+
+#include <Magick++.h>
+#include <wx/colour.h>
+#include <wx/string.h>
+
+#include <string>
+#include <vector>
+
+// Frames one image file at a time with the settings it holds: coloured
+// borders, a signature in a corner, an optional scaling, the JPEG quality.
+class Encadreur
+{
+public:
+    Encadreur();
+
+    bool SetPourcentagesCadres(std::vector<double> pourcentages);
+    bool SetCouleursCadres(std::vector<wxColour> couleurs);
+    void SetCouleursAutoCadres(std::vector<bool> couleursauto);
+    bool SetPourcentageFonteSignature(double pourcentage);
+    bool SetPositionSignature(wxString position);
+    bool SetCouleurSignature(wxColour couleur);
+    void SetSignature(wxString chaine);
+    void SetRepertoireSource(wxString chaine);
+    void SetRepertoireDestination(wxString chaine);
+    void SetPrefixeFichier(wxString chaine);
+    bool SetQualiteEnregistrement(int pourcentage);
+    void SetRedimensionnement(int dimension);
+
+    // Frames repertoire_source + "/" + image_a_encadrer and writes it; returns
+    // "" on success, otherwise a French message naming the failed step.
+    wxString Encadre(wxString image_a_encadrer);
+
+private:
+    bool ConversionEnPourcentage(double pourcentage, double& valeur_pourcentage);
+    Magick::Color ChercheDominante(Magick::Image image);
+    Magick::Geometry GeometrieSignature(Magick::Image image, int taille_cadres);
+
+    // Lets the tests look at the computed colours.
+    friend class AccesEncadreur;
+
+    std::vector<double> pourcentages_cadres;
+    std::vector<Magick::Color> couleurs_cadres;
+    std::vector<bool> couleur_auto_cadres;
+    bool dominante_deja_calcule;
+    Magick::Color couleur_dominante_image;
+    Magick::Color couleur_fonte_signature;
+    double pourcentage_fonte_signature;
+    MagickCore::GravityType position_signature;
+    std::string signature;
+    int qualite;
+    std::string prefixe_nom_image_encadree;
+    std::string repertoire_source;
+    std::string repertoire_destination;
+    int redimensionnement;
+};
+
+#endif

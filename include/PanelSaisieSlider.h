@@ -1,0 +1,41 @@
+#ifndef PANELSAISIESLIDER_H
+#define PANELSAISIESLIDER_H
+
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/stattext.h>
+#include <wx/string.h>
+#include <wx/textctrl.h>
+
+// A numeric input: a label, a slider over the value times 10^decimals, a
+// read-only read-out and fine-adjust arrows.
+class PanelSaisieSlider : public wxPanel
+{
+public:
+    PanelSaisieSlider(wxWindow* parent, int id, wxString label, float minslider, float maxslider,
+                      float valeurslider, int nombredecimales);
+    virtual ~PanelSaisieSlider();
+
+    int GetValeurEntiere();
+    double GetValeurReelle();
+
+private:
+    void AfficheValeurSlider();
+    void OnSpinButtonUpReglageFin(wxCommandEvent& event);
+    void OnSpinButtonDownReglageFin(wxCommandEvent& event);
+    void RecentreSpinButton();
+
+    wxBoxSizer* sizer;
+    wxStaticText* label_valeur;
+    wxSlider* slider_valeur;
+    wxTextCtrl* text_ctrl;
+    wxSpinButton* spin_button_reglage_fin;
+    int nombre_decimales;
+    int min;
+    int max;
+    int valeur;
+};
+
+#endif

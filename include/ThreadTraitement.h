@@ -1,0 +1,70 @@
+#ifndef THREADTRAITEMENT_H
+#define THREADTRAITEMENT_H
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include <wx/dir.h>
+#include <wx/string.h>
+#include <wx/thread.h>
+
+#include "Encadreur.h"
+
+class PanelCadres;
+class PanelSaisieParametresSignature;
+class PanelChoixImages;
+class PanelParametresSortie;
+class PanelResultat;
+
+// The worker of one run (detached: the toolkit deletes it when it ends). It
+// walks the source directories, creates the output tree and frames every JPEG
+// file for every output. Every read of a page and every progress update is
+// carried out on the GUI thread.
+class ThreadTraitement : public wxThread
+{
+public:
+    // `fin`, when given, is set to true as the object is destroyed.
+    ThreadTraitement(PanelCadres* panelcadres,
+                     PanelSaisieParametresSignature* panelsaisieparametresignature,
+                     PanelChoixImages* panelchoiximage,
+                     PanelParametresSortie* panelparametressortie, PanelResultat* panelresultat,
+                     std::shared_ptr<std::atomic<bool>> fin = nullptr);
+    void OnExit() override;
+    virtual ~ThreadTraitement();
+    ExitCode Entry() override;
+
+    // Number of worker objects alive in the process.
+    static int NombreInstances();
+
+private:
+    void EncadreFichiers(unsigned int num);
+    bool CreeListeImage(wxString repertoiresource);
+    void RecupereFichiers(wxString extension, wxDir& dir);
+
+    // Sets the end flag when destroyed, after every other member.
+    struct SignalFin
+    {
+        std::shared_ptr<std::atomic<bool>> fin;
+        ~SignalFin()
+        {
+            if (fin)
+                fin->store(true);
+        }
+    };
+    SignalFin signal_fin;
+
+    Encadreur encadreur;
+    PanelCadres* panel_cadres;
+    PanelSaisieParametresSignature* panel_signature;
+    PanelChoixImages* panel_choix_images;
+    PanelParametresSortie* panel_parametres_sortie;
+    PanelResultat* panel_resultat;
+    std::vector<wxString> liste_images;
+    // A stop was requested: the run ends without its end-of-run update.
+    bool arret;
+
+    static std::atomic<int> nombre_instances;
+};
+
+#endif

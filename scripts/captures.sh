@@ -1,0 +1,29 @@
+#!/bin/sh
+# Screenshots of Tavolin's six pages and of a run in progress, for the README.
+#   sh scripts/captures.sh [build directory] [output folder]
+# Needs the built library (make build), Xvfb and ImageMagick's import.
+set -eu
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+SORTIE=${2:-docs/captures}
+
+cmake --build "$BUILD" --target tavolin_core
+# shellcheck disable=SC2046
+g++ -std=c++17 -O1 -o "$BUILD/captures_pages" tests/captures_pages.cpp -Iinclude -Itests/support \
+  $(wx-config --cxxflags) $(pkg-config --cflags Magick++) \
+  "$BUILD/libtavolin_core.a" $(wx-config --libs) $(pkg-config --libs Magick++) -pthread
+
+# Photos for the run: Debian's mate-backgrounds when installed, else generated ones.
+BROUILLON=$(mktemp -d)
+trap 'rm -rf "$BROUILLON"' EXIT
+PHOTOS=/usr/share/backgrounds/mate
+if [ ! -d "$PHOTOS" ]; then
+  PHOTOS="$BROUILLON/photos"
+  mkdir -p "$PHOTOS/paysages"
+  for i in 1 2 3 4 5 6; do
+    convert -size 2400x1600 "plasma:fractal" "$PHOTOS/paysages/photo-$i.jpg"
+  done
+fi
+mkdir -p "$BROUILLON/sorties" "$SORTIE"
+
+xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/captures_pages" "$SORTIE" "$PHOTOS" "$BROUILLON/sorties"

@@ -1,0 +1,537 @@
+#include "Encadreur.h"
+
+#include <wx/strconv.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <utility>
+
+namespace encadreur_texte
+{
+// Narrow strings handed to the image library are UTF-8, whatever the locale.
+std::string VersOctets(const wxString& texte)
+{
+    const wxScopedCharBuffer octets = texte.utf8_str();
+    return std::string(octets.data(), octets.length());
+}
+
+// UTF-8 when valid, otherwise Latin-1, so that no text is lost.
+wxString DepuisOctets(const std::string& octets)
+{
+    if (octets.empty())
+        return wxString();
+    wxString texte = wxString::FromUTF8(octets.data(), octets.size());
+    if (texte.empty())
+        texte = wxString(octets.data(), wxConvISO8859_1, octets.size());
+    return texte;
+}
+
+} // namespace encadreur_texte
+
+namespace
+{
+using encadreur_texte::DepuisOctets;
+using encadreur_texte::VersOctets;
+
+wxString Message(const char* etape, const wxString& nom, const std::string& raison)
+{
+    return wxString::FromUTF8(etape) + nom + ":  " + DepuisOctets(raison);
+}
+
+std::string RaisonSysteme(const char* action, const std::string& chemin, int numero)
+{
+    return std::string(action) + " le fichier " + chemin + " (" + std::strerror(numero) + ")";
+}
+
+// Reads the whole file at exactly this path; keeps its identity for the
+// later same-file test.
+bool LitOctets(const std::string& chemin, std::string& octets, struct stat& identite,
+               std::string& raison)
+{
+    FILE* f = std::fopen(chemin.c_str(), "rb");
+    if (!f)
+    {
+        raison = RaisonSysteme("impossible d'ouvrir", chemin, errno);
+        return false;
+    }
+    if (fstat(fileno(f), &identite) != 0)
+    {
+        raison = RaisonSysteme("impossible de lire", chemin, errno);
+        std::fclose(f);
+        return false;
+    }
+    octets.clear();
+    if (S_ISREG(identite.st_mode))
+        octets.reserve(static_cast<size_t>(identite.st_size));
+    char tampon[1 << 16];
+    size_t lus;
+    while ((lus = std::fread(tampon, 1, sizeof tampon, f)) > 0)
+        octets.append(tampon, lus);
+    if (std::ferror(f))
+    {
+        raison = RaisonSysteme("impossible de lire", chemin, errno);
+        std::fclose(f);
+        return false;
+    }
+    std::fclose(f);
+    return true;
+}
+
+// Writes the bytes to exactly this path, replacing an existing file.
+bool EcritOctets(const std::string& chemin, const Magick::Blob& blob, std::string& raison)
+{
+    FILE* f = std::fopen(chemin.c_str(), "wb");
+    if (!f)
+    {
+        raison = RaisonSysteme("impossible de créer", chemin, errno);
+        return false;
+    }
+    const size_t taille = blob.length();
+    if (std::fwrite(blob.data(), 1, taille, f) != taille || std::fflush(f) != 0)
+    {
+        raison = RaisonSysteme("impossible d'écrire", chemin, errno);
+        std::fclose(f);
+        return false;
+    }
+    if (std::fclose(f) != 0)
+    {
+        raison = RaisonSysteme("impossible d'écrire", chemin, errno);
+        return false;
+    }
+    return true;
+}
+
+// The image library's luminance of a colour, same expression, same rounding.
+inline double Luminance(double rouge, double vert, double bleu)
+{
+    return 0.299 * rouge + 0.587 * vert + 0.114 * bleu;
+}
+
+// One distinct colour: red, green and blue packed 16 bits each, and its count.
+struct CouleurComptee
+{
+    uint64_t cle;
+    uint64_t nombre;
+};
+
+inline uint64_t Cle(uint64_t r, uint64_t g, uint64_t b)
+{
+    return (r << 32) | (g << 16) | b;
+}
+inline double LuminanceCle(uint64_t cle)
+{
+    return Luminance(static_cast<double>((cle >> 32) & 0xffff),
+                     static_cast<double>((cle >> 16) & 0xffff), static_cast<double>(cle & 0xffff));
+}
+
+// Counts the distinct colours with an open-addressing hash table; a run of
+// equal pixels costs one comparison per pixel.
+class Compteur
+{
+public:
+    Compteur() : bits(16), cases(size_t(1) << bits, CouleurComptee{vide, 0}) {}
+
+    void Ajoute(uint64_t cle, uint64_t nombre)
+    {
+        CouleurComptee& c = Case(cle);
+        if (c.cle == vide)
+        {
+            c.cle = cle;
+            c.nombre = nombre;
+            if (++occupees * 2 > cases.size())
+                Agrandit();
+        }
+        else
+            c.nombre += nombre;
+    }
+
+    std::vector<CouleurComptee> Couleurs() const
+    {
+        std::vector<CouleurComptee> resultat;
+        resultat.reserve(occupees);
+        for (const CouleurComptee& c : cases)
+            if (c.cle != vide)
+                resultat.push_back(c);
+        return resultat;
+    }
+
+private:
+    static constexpr uint64_t vide = ~uint64_t(0);
+
+    CouleurComptee& Case(uint64_t cle)
+    {
+        const size_t masque = cases.size() - 1;
+        size_t i = static_cast<size_t>((cle * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        while (cases[i].cle != vide && cases[i].cle != cle)
+            i = (i + 1) & masque;
+        return cases[i];
+    }
+
+    void Agrandit()
+    {
+        std::vector<CouleurComptee> anciennes(size_t(1) << (bits + 1), CouleurComptee{vide, 0});
+        anciennes.swap(cases);
+        ++bits;
+        for (const CouleurComptee& c : anciennes)
+            if (c.cle != vide)
+                Case(c.cle) = c;
+    }
+
+    unsigned bits;
+    std::vector<CouleurComptee> cases;
+    size_t occupees = 0;
+};
+
+std::vector<CouleurComptee> CompteCouleurs(const Magick::Image& image)
+{
+    const size_t largeur = image.columns();
+    const size_t hauteur = image.rows();
+    Compteur compteur;
+    for (size_t y = 0; y < hauteur; ++y)
+    {
+        const Magick::PixelPacket* p = image.getConstPixels(0, static_cast<ssize_t>(y), largeur, 1);
+        if (!p)
+            throw Magick::ErrorCache("lecture des pixels impossible");
+        size_t x = 0;
+        while (x < largeur)
+        {
+            const uint64_t cle = Cle(p[x].red, p[x].green, p[x].blue);
+            size_t fin = x + 1;
+            while (fin < largeur && p[fin].red == p[x].red && p[fin].green == p[x].green &&
+                   p[fin].blue == p[x].blue)
+                ++fin;
+            compteur.Ajoute(cle, fin - x);
+            x = fin;
+        }
+    }
+    return compteur.Couleurs();
+}
+
+// The library's own histogram, for images whose pixels carry more than red,
+// green and blue (transparency, CMYK).
+std::vector<CouleurComptee> CompteCouleursBibliotheque(const Magick::Image& image)
+{
+    std::list<std::pair<Magick::Color, unsigned long>> histogramme;
+    Magick::colorHistogram(&histogramme, image);
+    std::vector<CouleurComptee> resultat;
+    resultat.reserve(histogramme.size());
+    for (const auto& entree : histogramme)
+        resultat.push_back(CouleurComptee{
+            Cle(entree.first.redQuantum(), entree.first.greenQuantum(), entree.first.blueQuantum()),
+            entree.second});
+    return resultat;
+}
+
+// A greyscale photograph keeps its type through the library's operations,
+// and the JPEG writer would then drop the colours drawn on it.
+void GardeLesCouleurs(Magick::Image& image, const Magick::Color& couleur)
+{
+    if (couleur.redQuantum() == couleur.greenQuantum() &&
+        couleur.greenQuantum() == couleur.blueQuantum())
+        return;
+    // The stored type only: asking Magick++ for it would scan every pixel.
+    const Magick::ImageType type = image.constImage()->type;
+    if (type == Magick::BilevelType || type == Magick::GrayscaleType ||
+        type == Magick::GrayscaleMatteType)
+        image.type(image.matte() ? Magick::TrueColorMatteType : Magick::TrueColorType);
+}
+
+// Rank order: highest count first; at equal count the brighter colour first;
+// at equal count and luminance (where the library's order is undefined) the
+// larger packed (red, green, blue) first.
+bool AvantDansLeClassement(const CouleurComptee& a, const CouleurComptee& b)
+{
+    if (a.nombre != b.nombre)
+        return a.nombre > b.nombre;
+    const double la = LuminanceCle(a.cle);
+    const double lb = LuminanceCle(b.cle);
+    if (la != lb)
+        return la > lb;
+    return a.cle > b.cle;
+}
+} // namespace
+
+Encadreur::Encadreur()
+    : couleur_fonte_signature(0, 0, 0), pourcentage_fonte_signature(0.02),
+      position_signature(MagickCore::SouthEastGravity), signature(""), qualite(100),
+      prefixe_nom_image_encadree("cadre-"), repertoire_source(""), repertoire_destination(""),
+      redimensionnement(0)
+{
+}
+
+bool Encadreur::SetPourcentagesCadres(std::vector<double> pourcentages)
+{
+    pourcentages_cadres.clear();
+    for (double pourcentage : pourcentages)
+    {
+        double fraction;
+        if (!ConversionEnPourcentage(pourcentage, fraction))
+            return false;
+        pourcentages_cadres.push_back(fraction);
+    }
+    return true;
+}
+
+bool Encadreur::SetCouleursCadres(std::vector<wxColour> couleurs)
+{
+    couleurs_cadres.clear();
+    for (const wxColour& c : couleurs)
+        couleurs_cadres.push_back(Magick::Color(c.Red() * 257, c.Green() * 257, c.Blue() * 257));
+    return true;
+}
+
+void Encadreur::SetCouleursAutoCadres(std::vector<bool> couleursauto)
+{
+    couleur_auto_cadres = couleursauto;
+}
+
+bool Encadreur::SetPourcentageFonteSignature(double pourcentage)
+{
+    return ConversionEnPourcentage(pourcentage, pourcentage_fonte_signature);
+}
+
+bool Encadreur::SetPositionSignature(wxString position)
+{
+    if (position == wxString::FromUTF8("Haut-Droite"))
+        position_signature = MagickCore::NorthEastGravity;
+    else if (position == wxString::FromUTF8("Bas-Droite"))
+        position_signature = MagickCore::SouthEastGravity;
+    else
+        return false;
+    return true;
+}
+
+bool Encadreur::SetCouleurSignature(wxColour couleur)
+{
+    couleur_fonte_signature =
+        Magick::Color(couleur.Red() * 257, couleur.Green() * 257, couleur.Blue() * 257);
+    return true;
+}
+
+void Encadreur::SetSignature(wxString chaine)
+{
+    signature = VersOctets(chaine);
+}
+
+void Encadreur::SetRepertoireSource(wxString chaine)
+{
+    repertoire_source = VersOctets(chaine);
+}
+
+void Encadreur::SetRepertoireDestination(wxString chaine)
+{
+    repertoire_destination = VersOctets(chaine);
+}
+
+void Encadreur::SetPrefixeFichier(wxString chaine)
+{
+    prefixe_nom_image_encadree = VersOctets(chaine);
+}
+
+bool Encadreur::SetQualiteEnregistrement(int pourcentage)
+{
+    if (pourcentage >= 1 && pourcentage <= 100)
+    {
+        qualite = pourcentage;
+        return true;
+    }
+    qualite = 100;
+    return false;
+}
+
+void Encadreur::SetRedimensionnement(int dimension)
+{
+    redimensionnement = dimension;
+}
+
+bool Encadreur::ConversionEnPourcentage(double pourcentage, double& valeur_pourcentage)
+{
+    // A NaN fails both comparisons.
+    if (!(pourcentage >= 0 && pourcentage <= 100))
+        return false;
+    valeur_pourcentage = pourcentage / 100;
+    return true;
+}
+
+Magick::Color Encadreur::ChercheDominante(Magick::Image image)
+{
+    if (dominante_deja_calcule)
+        return couleur_dominante_image;
+    dominante_deja_calcule = true;
+
+    const bool composantes_rgb_seules =
+        !image.matte() && image.colorSpace() != MagickCore::CMYKColorspace;
+    std::vector<CouleurComptee> couleurs =
+        composantes_rgb_seules ? CompteCouleurs(image) : CompteCouleursBibliotheque(image);
+
+    const unsigned int n = static_cast<unsigned int>(couleurs.size());
+    unsigned int pourcentage = 5 * n / 100;
+    if (pourcentage == 0)
+        pourcentage = 1; // fewer than 20 colours: the most frequent one
+    if (pourcentage > n)
+        throw Magick::ErrorCorruptImage("image sans pixel");
+
+    std::nth_element(couleurs.begin(), couleurs.begin() + (pourcentage - 1), couleurs.end(),
+                     AvantDansLeClassement);
+    uint64_t rouge = 0, vert = 0, bleu = 0;
+    for (unsigned int i = 0; i < pourcentage; ++i)
+    {
+        rouge += (couleurs[i].cle >> 32) & 0xffff;
+        vert += (couleurs[i].cle >> 16) & 0xffff;
+        bleu += couleurs[i].cle & 0xffff;
+    }
+    rouge /= pourcentage;
+    vert /= pourcentage;
+    bleu /= pourcentage;
+
+    couleur_dominante_image =
+        Magick::Color(static_cast<Magick::Quantum>(rouge), static_cast<Magick::Quantum>(vert),
+                      static_cast<Magick::Quantum>(bleu));
+    return couleur_dominante_image;
+}
+
+Magick::Geometry Encadreur::GeometrieSignature(Magick::Image image, int taille_cadres)
+{
+    const size_t d = static_cast<size_t>(1.4 * taille_cadres);
+    const ssize_t decalage = static_cast<ssize_t>(d);
+    if (position_signature == MagickCore::NorthEastGravity)
+        return Magick::Geometry(image.columns(), 0, decalage, decalage, false, true);
+    return Magick::Geometry(image.columns(), image.rows(), decalage, decalage, false, false);
+}
+
+wxString Encadreur::Encadre(wxString image_a_encadrer)
+{
+    dominante_deja_calcule = false;
+    wxString erreur = "";
+
+    const std::string nom_image = VersOctets(image_a_encadrer);
+    const std::string chemin_source = repertoire_source + "/" + nom_image;
+
+    // Reading: the bytes are read here so that the library never interprets
+    // the name.
+    Magick::Image master;
+    struct stat identite_source;
+    try
+    {
+        std::string octets, raison;
+        if (!LitOctets(chemin_source, octets, identite_source, raison))
+            return Message("erreur lors de l'ouverture de l'image ", image_a_encadrer, raison);
+        master.read(Magick::Blob(octets.data(), octets.size()));
+    }
+    catch (const std::exception& e)
+    {
+        return Message("erreur lors de l'ouverture de l'image ", image_a_encadrer, e.what());
+    }
+
+    Magick::Image image_de_travail = master;
+    const double taille =
+        static_cast<double>(std::max(image_de_travail.columns(), image_de_travail.rows()));
+
+    // The unframed image is kept only while an automatic frame may still need
+    // it, so that its pixels are freed as soon as possible.
+    auto master_utile = [this](size_t depuis)
+    {
+        if (dominante_deja_calcule)
+            return false;
+        for (size_t j = depuis; j < pourcentages_cadres.size(); ++j)
+            if (pourcentages_cadres[j] != 0 && couleur_auto_cadres[j])
+                return true;
+        return false;
+    };
+    if (!master_utile(0))
+        master = Magick::Image();
+
+    int taille_totale_cadres = 0;
+    for (size_t i = 0; i < pourcentages_cadres.size(); ++i)
+    {
+        if (pourcentages_cadres[i] == 0)
+            continue;
+        try
+        {
+            if (couleur_auto_cadres[i])
+                couleurs_cadres[i] = ChercheDominante(master);
+            const int taille_cadre = static_cast<int>(taille * pourcentages_cadres[i]);
+            taille_totale_cadres += taille_cadre;
+            Magick::Image image_encadree = image_de_travail;
+            image_encadree.borderColor(couleurs_cadres[i]);
+            image_encadree.border(Magick::Geometry(taille_cadre, taille_cadre, 0, 0));
+            GardeLesCouleurs(image_encadree, couleurs_cadres[i]);
+            image_de_travail = image_encadree;
+            if (!master_utile(i + 1))
+                master = Magick::Image();
+        }
+        catch (const std::exception& e)
+        {
+            erreur = wxString::FromUTF8("erreur lors de l'ajout du cadre n° ") +
+                     wxString::Format("%u", static_cast<unsigned>(i)) + " sur " + image_a_encadrer +
+                     ":  " + DepuisOctets(e.what());
+            return erreur;
+        }
+    }
+
+    if (!signature.empty())
+    {
+        try
+        {
+            image_de_travail.fillColor(couleur_fonte_signature);
+            image_de_travail.fontPointsize(static_cast<int>(taille * pourcentage_fonte_signature));
+            const Magick::Geometry geometrie =
+                GeometrieSignature(image_de_travail, taille_totale_cadres);
+            image_de_travail.annotate(signature, geometrie, position_signature);
+            GardeLesCouleurs(image_de_travail, couleur_fonte_signature);
+        }
+        catch (const std::exception& e)
+        {
+            return Message("erreur lors de l'ajout de la signature ", image_a_encadrer, e.what());
+        }
+    }
+
+    if (redimensionnement != 0)
+    {
+        try
+        {
+            image_de_travail.scale(Magick::Geometry(redimensionnement, redimensionnement, 0, 0));
+        }
+        catch (const std::exception& e)
+        {
+            return Message("erreur lors du redimensionnement de l'image ", image_a_encadrer,
+                           e.what());
+        }
+    }
+
+    const std::string chemin_destination =
+        repertoire_destination + "/" + prefixe_nom_image_encadree + nom_image;
+    try
+    {
+        // Never replace the photograph by its framed copy.
+        struct stat identite_destination;
+        if (stat(chemin_destination.c_str(), &identite_destination) == 0 &&
+            identite_destination.st_dev == identite_source.st_dev &&
+            identite_destination.st_ino == identite_source.st_ino)
+            return Message("erreur lors de la sauvegarde de l'image encadrée ", image_a_encadrer,
+                           "la destination est l'image source elle-même");
+
+        image_de_travail.quality(qualite);
+        image_de_travail.magick("JPEG");
+        Magick::Blob blob;
+        image_de_travail.write(&blob);
+        std::string raison;
+        if (!EcritOctets(chemin_destination, blob, raison))
+            return Message("erreur lors de la sauvegarde de l'image encadrée ", image_a_encadrer,
+                           raison);
+    }
+    catch (const std::exception& e)
+    {
+        return Message("erreur lors de la sauvegarde de l'image encadrée ", image_a_encadrer,
+                       e.what());
+    }
+
+    return erreur;
+}

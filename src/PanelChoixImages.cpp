@@ -1,0 +1,141 @@
+#include "PanelChoixImages.h"
+
+#include <cassert>
+
+#include <wx/dirdlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+namespace tavolin
+{
+wxDirTraverserSimple::wxDirTraverserSimple(wxArrayString& dirs) : m_dir(dirs) {}
+
+wxDirTraverserSimple::~wxDirTraverserSimple() {}
+
+wxDirTraverseResult wxDirTraverserSimple::OnFile(const wxString& WXUNUSED(filename))
+{
+    return wxDIR_CONTINUE;
+}
+
+wxDirTraverseResult wxDirTraverserSimple::OnDir(const wxString& dirname)
+{
+    m_dir.Insert(dirname, 0);
+    return wxDIR_CONTINUE;
+}
+} // namespace tavolin
+
+PanelChoixImages::PanelChoixImages(wxWindow* parent, int id)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
+      mon_parent(parent)
+{
+    label_repertoire = new wxStaticText(this, -1, wxT("Répertoire Source: "));
+    text_ctrl_repertoire =
+        new wxTextCtrl(this, -1, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    button_choix_repertoire =
+        new wxButton(this, -1, wxT("Choisir"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+
+    sizer_panel_saisie_repertoire = new wxBoxSizer(wxHORIZONTAL);
+    sizer_panel_saisie_repertoire->Add(label_repertoire, 0, wxALL | wxALIGN_CENTRE, 2);
+    sizer_panel_saisie_repertoire->Add(text_ctrl_repertoire, 1, wxALL | wxEXPAND, 2);
+    sizer_panel_saisie_repertoire->Add(button_choix_repertoire, 0, wxALL | wxALIGN_CENTRE, 2);
+
+    checkbox_parcours_recursif = new wxCheckBox(this, -1, wxT("Parcours Récursif."));
+
+    sizer_panel_choix_images = new wxBoxSizer(wxVERTICAL);
+    sizer_panel_choix_images->Add(sizer_panel_saisie_repertoire, 0, wxALL | wxEXPAND, 2);
+    sizer_panel_choix_images->Add(checkbox_parcours_recursif, 0, wxALL | wxALIGN_RIGHT, 2);
+    SetSizer(sizer_panel_choix_images);
+
+    checkbox_parcours_recursif->Hide();
+
+    Connect(button_choix_repertoire->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
+            wxCommandEventHandler(PanelChoixImages::on_click_button_choix_repertoire));
+    Connect(checkbox_parcours_recursif->GetId(), wxEVT_COMMAND_CHECKBOX_CLICKED,
+            wxCommandEventHandler(PanelChoixImages::on_click_checkbox_parcours_recursif));
+}
+
+PanelChoixImages::~PanelChoixImages()
+{
+    repertoires.Clear();
+    noms_sous_repertoires.Clear();
+}
+
+unsigned int PanelChoixImages::GetNombreRepertoires()
+{
+    return repertoires.GetCount();
+}
+
+wxString PanelChoixImages::GetRepertoireSource(int numero)
+{
+    repertoires.Sort();
+    // The caller keeps the index within the list; never read outside it.
+    assert(numero >= 0 && static_cast<size_t>(numero) < repertoires.GetCount());
+    if (numero < 0 || static_cast<size_t>(numero) >= repertoires.GetCount())
+        return wxEmptyString;
+    return repertoires[numero];
+}
+
+wxString PanelChoixImages::GetNomSousRepertoire(int numero)
+{
+    noms_sous_repertoires.Sort();
+    assert(numero >= 0 && static_cast<size_t>(numero) < noms_sous_repertoires.GetCount());
+    if (numero < 0 || static_cast<size_t>(numero) >= noms_sous_repertoires.GetCount())
+        return wxEmptyString;
+    return noms_sous_repertoires[numero];
+}
+
+void PanelChoixImages::on_click_button_choix_repertoire(wxCommandEvent& WXUNUSED(event))
+{
+    wxString chemin_par_defaut = text_ctrl_repertoire->GetValue();
+    if (chemin_par_defaut.IsEmpty())
+        chemin_par_defaut = wxGetCwd();
+
+    // Only an existing directory can be chosen: no button for creating one.
+    wxDirDialog dialogue(this, wxT("Choisissez le répertoire source"), chemin_par_defaut,
+                         wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (dialogue.ShowModal() != wxID_OK)
+        return;
+
+    text_ctrl_repertoire->SetValue(dialogue.GetPath());
+    checkbox_parcours_recursif->Show();
+    checkbox_parcours_recursif->SetValue(false);
+    // The page's own sizer too: laying the parent out leaves a panel of unchanged size as
+    // it was, with the check box still unplaced.
+    Layout();
+    mon_parent->Layout();
+
+    repertoires.Clear();
+    noms_sous_repertoires.Clear();
+    repertoires.Add(text_ctrl_repertoire->GetValue());
+    noms_sous_repertoires.Add(wxT("/"));
+}
+
+void PanelChoixImages::on_click_checkbox_parcours_recursif(wxCommandEvent& WXUNUSED(event))
+{
+    repertoires.Clear();
+    noms_sous_repertoires.Clear();
+
+    const wxString racine = text_ctrl_repertoire->GetValue();
+    if (checkbox_parcours_recursif->IsChecked())
+    {
+        wxDir dir;
+        // A root that cannot be listed any more yields the root alone.
+        if (wxDir::Exists(racine) && dir.Open(racine))
+        {
+            tavolin::wxDirTraverserSimple traverseur(repertoires);
+            dir.Traverse(traverseur, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+        }
+        const size_t longueur = racine.length();
+        for (size_t i = 0; i < repertoires.GetCount(); ++i)
+        {
+            wxString nom = repertoires[i].Mid(longueur);
+            // A root ending with the separator ("/"): keep the separator in front of the
+            // relative name, so that "/" stays first and the names append to a base directory.
+            if (!nom.StartsWith(wxString(wxFILE_SEP_PATH)))
+                nom.Prepend(wxFILE_SEP_PATH);
+            noms_sous_repertoires.Add(nom);
+        }
+    }
+    repertoires.Add(racine);
+    noms_sous_repertoires.Add(wxT("/"));
+}

@@ -1,0 +1,106 @@
+#include "PanelSaisieSlider.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The arrows' own position is never read, only the direction of a step. GTK
+// derives that direction from the change of position, so the position is kept
+// in the middle of a wide range: a wrap never reads as a step the other way.
+const int spin_min = 0;
+const int spin_max = 1000000;
+const int spin_centre = 500000;
+
+int Echelle(float v, int nombredecimales)
+{
+    return static_cast<int>(static_cast<double>(v) * std::pow(10.0, nombredecimales));
+}
+} // namespace
+
+PanelSaisieSlider::PanelSaisieSlider(wxWindow* parent, int id, wxString label, float minslider,
+                                     float maxslider, float valeurslider, int nombredecimales)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER)
+{
+    nombre_decimales = nombredecimales;
+    valeur = Echelle(valeurslider, nombre_decimales);
+    min = Echelle(minslider, nombre_decimales);
+    max = Echelle(maxslider, nombre_decimales);
+
+    sizer = new wxBoxSizer(wxHORIZONTAL);
+    label_valeur = new wxStaticText(this, -1, label);
+    slider_valeur =
+        new wxSlider(this, -1, valeur, min, max, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL);
+    text_ctrl =
+        new wxTextCtrl(this, -1, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    spin_button_reglage_fin = new wxSpinButton(this, -1, wxDefaultPosition, wxDefaultSize,
+                                               wxSP_VERTICAL | wxSP_ARROW_KEYS | wxSP_WRAP);
+    spin_button_reglage_fin->SetRange(spin_min, spin_max);
+    spin_button_reglage_fin->SetValue(spin_centre);
+
+    AfficheValeurSlider();
+
+    sizer->Add(label_valeur, 0, wxALIGN_CENTER, 0);
+    sizer->Add(slider_valeur, 1, wxEXPAND | wxALL, 2);
+    sizer->Add(text_ctrl, 0, wxALL | wxALIGN_CENTER, 2);
+    sizer->Add(spin_button_reglage_fin, 0, wxALL | wxALIGN_CENTER, 2);
+    SetSizer(sizer);
+
+    Bind(
+        wxEVT_SCROLL_THUMBTRACK, [this](wxScrollEvent&) { AfficheValeurSlider(); },
+        slider_valeur->GetId());
+    Bind(wxEVT_SCROLL_LINEUP, &PanelSaisieSlider::OnSpinButtonUpReglageFin, this,
+         spin_button_reglage_fin->GetId());
+    Bind(wxEVT_SCROLL_LINEDOWN, &PanelSaisieSlider::OnSpinButtonDownReglageFin, this,
+         spin_button_reglage_fin->GetId());
+}
+
+PanelSaisieSlider::~PanelSaisieSlider() {}
+
+int PanelSaisieSlider::GetValeurEntiere()
+{
+    return static_cast<int>(GetValeurReelle());
+}
+
+double PanelSaisieSlider::GetValeurReelle()
+{
+    return slider_valeur->GetValue() / std::pow(10.0, nombre_decimales);
+}
+
+void PanelSaisieSlider::AfficheValeurSlider()
+{
+    wxString stemp = wxString::Format("%g", GetValeurReelle());
+    wxTextCtrl* mesure = new wxTextCtrl(this, -1);
+    int largeur = 0, hauteur = 0;
+    mesure->GetTextExtent(stemp + "  ", &largeur, &hauteur);
+    // The control's own frame and padding come on top of the text (large on GTK).
+    wxSize cadre = mesure->GetSizeFromTextSize(0, 0);
+    mesure->Destroy();
+    text_ctrl->SetSizeHints(largeur + 2 + cadre.x, std::max(hauteur + 5, cadre.y));
+    text_ctrl->ChangeValue(stemp);
+    Layout();
+}
+
+void PanelSaisieSlider::OnSpinButtonUpReglageFin(wxCommandEvent&)
+{
+    RecentreSpinButton();
+    if (slider_valeur->GetValue() == max)
+        return;
+    slider_valeur->SetValue(slider_valeur->GetValue() + 1);
+    AfficheValeurSlider();
+}
+
+void PanelSaisieSlider::OnSpinButtonDownReglageFin(wxCommandEvent&)
+{
+    RecentreSpinButton();
+    if (slider_valeur->GetValue() == min)
+        return;
+    slider_valeur->SetValue(slider_valeur->GetValue() - 1);
+    AfficheValeurSlider();
+}
+
+// Deferred: GTK records the new position after the handler returns.
+void PanelSaisieSlider::RecentreSpinButton()
+{
+    CallAfter([this] { spin_button_reglage_fin->SetValue(spin_centre); });
+}

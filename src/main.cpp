@@ -1,0 +1,26 @@
+// Program entry: hands the arguments to the toolkit, which creates the
+// application through the registered factory.
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include "wxTavolinApp.h"
+
+wxAppConsole* wxCreateApp();
+
+wxAppConsole* wxCreateApp()
+{
+    wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "your program");
+    return new wxTavolinApp;
+}
+
+wxAppInitializer wxTheAppInitializer(static_cast<wxAppInitializerFunction>(wxCreateApp));
+
+wxTavolinApp& wxGetApp()
+{
+    return *static_cast<wxTavolinApp*>(wxApp::GetInstance());
+}
+
+int main(int argc, char** argv)
+{
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,685 @@
+// Whole runs from the "Encadrer" button over real trees of real JPEG files,
+// with the worker thread, the progress, the logged errors and cancellation.
+#include "test_app_support.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "ImagesTest.h"
+
+namespace fs = std::filesystem;
+using namespace imagestest;
+
+namespace
+{
+struct Taille
+{
+    unsigned largeur, hauteur;
+    bool operator==(const Taille& t) const { return largeur == t.largeur && hauteur == t.hauteur; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Taille& t)
+{
+    return os << t.largeur << "x" << t.hauteur;
+}
+
+Taille TailleImage(const std::string& chemin)
+{
+    Magick::Image image = LitImage(chemin);
+    return {static_cast<unsigned>(image.columns()), static_cast<unsigned>(image.rows())};
+}
+
+// The three default frames of 1.5 % of the long side.
+Taille Encadree(Taille t)
+{
+    const double taille = std::max(t.largeur, t.hauteur);
+    const unsigned cadre = static_cast<unsigned>(static_cast<int>(taille * (1.5 / 100)));
+    return {t.largeur + 6 * cadre, t.hauteur + 6 * cadre};
+}
+
+// Fitted in an r x r square, long side r.
+Taille Reduite(Taille t, unsigned r)
+{
+    const double e = std::min(double(r) / t.largeur, double(r) / t.hauteur);
+    return {static_cast<unsigned>(std::floor(e * t.largeur + 0.5)),
+            static_cast<unsigned>(std::floor(e * t.hauteur + 0.5))};
+}
+
+// Bare names of the files of `rep` whose names end in `ext` (ignoring case),
+// in the order the directory listing gives them.
+std::vector<std::string> Liste(const std::string& rep, const std::string& ext)
+{
+    std::vector<std::string> noms;
+    for (const auto& e : fs::directory_iterator(rep))
+    {
+        std::string nom = e.path().filename().string();
+        std::string bas = nom;
+        std::transform(bas.begin(), bas.end(), bas.begin(), ::tolower);
+        if (e.is_regular_file() && nom[0] != '.' && bas.size() > ext.size() &&
+            bas.compare(bas.size() - ext.size(), ext.size(), ext) == 0)
+            noms.push_back(nom);
+    }
+    return noms;
+}
+
+std::vector<std::string> ListeJpeg(const std::string& rep)
+{
+    std::vector<std::string> noms = Liste(rep, ".jpg");
+    for (const auto& n : Liste(rep, ".jpeg"))
+        noms.push_back(n);
+    return noms;
+}
+
+// Every file below `rep`, relative names.
+std::set<std::string> Arbre(const std::string& rep)
+{
+    std::set<std::string> noms;
+    for (const auto& e : fs::recursive_directory_iterator(rep))
+        noms.insert(fs::relative(e.path(), rep).string() + (e.is_directory() ? "/" : ""));
+    return noms;
+}
+
+void DemiJpeg(const std::string& source, const std::string& cible)
+{
+    std::string octets = LitFichier(source);
+    EcritFichier(cible, octets.substr(0, octets.size() / 2));
+}
+
+wxString W(const std::string& s)
+{
+    return wxString::FromUTF8(s);
+}
+
+struct Traitement : ::testing::Test
+{
+    JournalEssai journal;
+    wxLog* ancien_journal = nullptr;
+    RepertoireTemporaire tmp;
+
+    void SetUp() override { ancien_journal = wxLog::SetActiveTarget(&journal); }
+    void SansMessage()
+    {
+        for (const auto& m : journal.Messages())
+            ADD_FAILURE() << "message: " << m.second.utf8_string();
+    }
+    void TearDown() override
+    {
+        wxLog::FlushActive();
+        wxLog::SetActiveTarget(ancien_journal);
+    }
+};
+
+// The sequence of progress updates a run over `dirs` (relative names, sorted,
+// with their listed files) and `sorties` (sub-directories) must apply.
+std::vector<wxString>
+SequenceAttendue(const std::vector<std::pair<std::string, std::vector<std::string>>>& dirs,
+                 const std::vector<std::string>& sorties)
+{
+    std::vector<wxString> seq;
+    seq.push_back(wxString::Format("GlobalRange %d", int(dirs.size()) - 1));
+    for (size_t d = 0; d < dirs.size(); ++d)
+    {
+        const auto& [rel, fichiers] = dirs[d];
+        if (!fichiers.empty())
+        {
+            seq.push_back(W("LabelGlobal Traitement du répertoire SOURCE" + rel + " en cours..."));
+            seq.push_back(wxString::Format("LocalRange %d", int(sorties.size() * fichiers.size())));
+            for (size_t s = 0; s < sorties.size(); ++s)
+            {
+                seq.push_back(W("LabelLocal Écriture vers: DESTINATION" + rel + "/" + sorties[s]));
+                for (size_t f = 0; f < fichiers.size(); ++f)
+                {
+                    seq.push_back(W("LabelFichier Fichier en cours: " + fichiers[f]));
+                    seq.push_back(
+                        wxString::Format("LocalValue %d", int(s * fichiers.size() + f + 1)));
+                }
+            }
+        }
+        seq.push_back(wxString::Format("GlobalValue %d", int(d)));
+    }
+    seq.push_back("Termine");
+    return seq;
+}
+
+// The tree of the main road: the root with three JPEG names in three cases and
+// files that are not listed, an empty sub-directory, a sub-directory with one
+// photo and one damaged JPEG.
+struct Arborescence : Traitement
+{
+    std::string src = tmp / "src";
+    std::map<std::string, Taille> tailles; // relative path -> source size
+
+    void SetUp() override
+    {
+        Traitement::SetUp();
+        fs::create_directories(src + "/sous");
+        fs::create_directories(src + "/vide");
+        Photo("a.jpg", {200, 100});
+        Photo("b.JPG", {100, 200});
+        Photo("c.jpeg", {300, 300});
+        Photo("sous/d.jpg", {400, 200});
+        EcritFichier(src + "/notes.txt", "pas une image");
+        EcritFichier(src + "/photo.jpg.txt", LitFichier(src + "/a.jpg"));
+        EcritJpegUni(src + "/.hidden.jpg", 50, 50, 0, 255, 0);
+        DemiJpeg(src + "/a.jpg", src + "/sous/abime.jpg");
+    }
+
+    void Photo(const std::string& rel, Taille t)
+    {
+        EcritJpegUni(src + "/" + rel, t.largeur, t.hauteur, 200, 120, 40);
+        tailles[rel] = t;
+    }
+
+    std::vector<std::pair<std::string, std::vector<std::string>>> Repertoires()
+    {
+        return {{"/", ListeJpeg(src)}, {"/sous", ListeJpeg(src + "/sous")}, {"/vide", {}}};
+    }
+};
+
+TEST_F(Arborescence, DeuxSortiesPuisPHPWebGallery)
+{
+    Application app;
+    app.ChoisitSource(src, true);
+    const std::string base = tmp / "sortie";
+    fs::create_directory(base);
+    app.ChoisitBase(base);
+    app.ChoisitType(1);
+    app.AjouteSortie();
+    ASSERT_EQ(app.frame->Sorties()->GetNombreEncadrement(), 2u);
+
+    app.Lance();
+    ASSERT_FALSE(app.resultat->TraitementEnCours());
+
+    // What is listed: .jpg names first, any case; not the hidden file nor photo.jpg.txt.
+    auto dirs = Repertoires();
+    ASSERT_EQ(dirs[0].second.size(), 3u);
+    EXPECT_EQ(dirs[0].second.back(), "c.jpeg");
+    EXPECT_EQ(app.vus, SequenceAttendue(dirs, {"Sortie 1", "Sortie 2"}));
+
+    std::set<std::string> attendu = {"sous/",     "vide/",          "Sortie 1/",
+                                     "Sortie 2/", "sous/Sortie 1/", "sous/Sortie 2/"};
+    for (const char* s : {"Sortie 1", "Sortie 2"})
+    {
+        for (const char* f : {"a.jpg", "b.JPG", "c.jpeg"})
+            attendu.insert(std::string(s) + "/cadre-" + f);
+        attendu.insert(std::string("sous/") + s + "/cadre-d.jpg");
+    }
+    EXPECT_EQ(Arbre(base), attendu);
+    // The root's outputs are named with a doubled separator.
+    for (const char* f : {"a.jpg", "b.JPG", "c.jpeg"})
+        EXPECT_EQ(TailleImage(base + "//Sortie 2/cadre-" + f), Encadree(tailles[f])) << f;
+    EXPECT_EQ(TailleImage(base + "/sous/Sortie 1/cadre-d.jpg"), Encadree(tailles["sous/d.jpg"]));
+
+    // The damaged file is logged once per output, word for word up to the library's text.
+    std::vector<wxString> erreurs = journal.Erreurs();
+    ASSERT_EQ(erreurs.size(), 2u);
+    for (int s = 0; s < 2; ++s)
+    {
+        const wxString debut = wxString::Format(
+            W("Erreur à l'encadrement: Sortie %d: encadrement de abime.jpg PROBLÈME... erreur "
+              "lors de l'ouverture de l'image abime.jpg:  "),
+            s + 1);
+        EXPECT_TRUE(erreurs[s].StartsWith(debut)) << erreurs[s].utf8_string();
+        EXPECT_GT(erreurs[s].length(), debut.length());
+    }
+    EXPECT_EQ(journal.Messages().size(), 2u);
+    EXPECT_EQ(app.Ligne(0), W("Terminé !!!"));
+    EXPECT_EQ(app.Ligne(1), W("Terminé !!!"));
+    EXPECT_EQ(app.Ligne(2), "");
+    EXPECT_EQ(app.Jauge(0)->GetRange(), 2);
+    EXPECT_EQ(app.Jauge(0)->GetValue(), 2);
+    EXPECT_EQ(app.Jauge(1)->GetRange(), 4);
+    EXPECT_EQ(app.Jauge(1)->GetValue(), 4);
+    EXPECT_TRUE(app.Encadrer()->IsShown());
+    EXPECT_FALSE(app.Annuler()->IsShown());
+
+    // Then the PHPWebGallery layout into another base directory.
+    journal.Vide();
+    const std::string galerie = tmp / "galerie";
+    fs::create_directory(galerie);
+    app.ChoisitBase(galerie);
+    app.ChoisitType(2);
+    app.Lance();
+    EXPECT_EQ(app.vus, SequenceAttendue(dirs, {"", "thumbnail", "pwg_high"}));
+    attendu = {"sous/",
+               "vide/",
+               "thumbnail/",
+               "pwg_high/",
+               "sous/thumbnail/",
+               "sous/pwg_high/",
+               "sous/d.jpg",
+               "sous/thumbnail/TN-d.jpg",
+               "sous/pwg_high/d.jpg"};
+    for (const char* f : {"a.jpg", "b.JPG", "c.jpeg"})
+    {
+        attendu.insert(f);
+        attendu.insert(std::string("thumbnail/TN-") + f);
+        attendu.insert(std::string("pwg_high/") + f);
+    }
+    EXPECT_EQ(Arbre(galerie), attendu);
+    for (const char* f : {"a.jpg", "b.JPG", "c.jpeg"})
+    {
+        const Taille cadre = Encadree(tailles[f]);
+        EXPECT_EQ(TailleImage(galerie + "//" + f), Reduite(cadre, 500)) << f;
+        EXPECT_EQ(TailleImage(galerie + "//thumbnail/TN-" + f), Reduite(cadre, 500)) << f;
+        EXPECT_EQ(TailleImage(galerie + "//pwg_high/" + f), cadre) << f;
+    }
+    erreurs = journal.Erreurs();
+    ASSERT_EQ(erreurs.size(), 3u);
+    const char* noms[] = {"Image réduite", "Vignette", "Image Haute Résolution"};
+    for (int s = 0; s < 3; ++s)
+        EXPECT_TRUE(erreurs[s].StartsWith(W(std::string("Erreur à l'encadrement: ") + noms[s] +
+                                            ": encadrement de abime.jpg PROBLÈME... ")))
+            << erreurs[s].utf8_string();
+}
+
+// The example of the worker's progress: root with two images, an empty
+// sub-directory x, a sub-directory y with one image, two outputs.
+TEST_F(Traitement, SequenceDeProgressionDeLExemple)
+{
+    const std::string src = tmp / "src";
+    fs::create_directories(src + "/x");
+    fs::create_directories(src + "/y");
+    EcritJpegUni(src + "/a.jpg", 40, 30, 10, 10, 10);
+    EcritJpegUni(src + "/b.jpg", 40, 30, 10, 10, 10);
+    EcritJpegUni(src + "/y/c.jpg", 40, 30, 10, 10, 10);
+    Application app;
+    app.ChoisitSource(src, true);
+    app.ChoisitBase(tmp.Chemin());
+    app.ChoisitType(1);
+    app.AjouteSortie();
+    app.Lance();
+    const auto ab = ListeJpeg(src);
+    std::vector<wxString> attendu = {
+        "GlobalRange 2",
+        W("LabelGlobal Traitement du répertoire SOURCE/ en cours..."),
+        "LocalRange 4",
+        W("LabelLocal Écriture vers: DESTINATION//Sortie 1"),
+        W("LabelFichier Fichier en cours: " + ab[0]),
+        "LocalValue 1",
+        W("LabelFichier Fichier en cours: " + ab[1]),
+        "LocalValue 2",
+        W("LabelLocal Écriture vers: DESTINATION//Sortie 2"),
+        W("LabelFichier Fichier en cours: " + ab[0]),
+        "LocalValue 3",
+        W("LabelFichier Fichier en cours: " + ab[1]),
+        "LocalValue 4",
+        "GlobalValue 0",
+        "GlobalValue 1",
+        W("LabelGlobal Traitement du répertoire SOURCE/y en cours..."),
+        "LocalRange 2",
+        W("LabelLocal Écriture vers: DESTINATION/y/Sortie 1"),
+        "LabelFichier Fichier en cours: c.jpg",
+        "LocalValue 1",
+        W("LabelLocal Écriture vers: DESTINATION/y/Sortie 2"),
+        "LabelFichier Fichier en cours: c.jpg",
+        "LocalValue 2",
+        "GlobalValue 2",
+        "Termine",
+    };
+    EXPECT_EQ(app.vus, attendu);
+    SansMessage();
+}
+
+// "Encadrer" clicked in the very step that ends a run: the new run keeps its
+// flag until its own end, whatever the previous worker still does.
+TEST_F(Traitement, EncadrerAussitotApresLaFin)
+{
+    const std::string src = tmp / "src";
+    fs::create_directories(src);
+    EcritJpegUni(src + "/a.jpg", 400, 300, 10, 10, 10);
+    EcritJpegUni(src + "/b.jpg", 400, 300, 10, 10, 10);
+    Application app;
+    app.ChoisitSource(src, false);
+    app.ChoisitBase(tmp.Chemin());
+    app.ChoisitType(1);
+    int fins = 0;
+    std::vector<bool> en_cours_apres_fin;
+    app.sur_progression = [&](const wxString& quoi)
+    {
+        if (quoi == "Termine" && ++fins == 1)
+        {
+            // Still inside the step that shows "Encadrer" again.
+            Clique(app.Encadrer());
+            en_cours_apres_fin.push_back(app.resultat->TraitementEnCours());
+        }
+        else if (fins == 1)
+            en_cours_apres_fin.push_back(app.resultat->TraitementEnCours());
+    };
+    app.Demarre();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return fins >= 1; }));
+    EXPECT_TRUE(app.AttendFin());
+    EXPECT_EQ(fins, 2);
+    EXPECT_FALSE(en_cours_apres_fin.empty());
+    for (bool b : en_cours_apres_fin)
+        EXPECT_TRUE(b);
+    EXPECT_EQ(app.Ligne(0), W("Terminé !!!"));
+    SansMessage();
+}
+
+TEST_F(Traitement, SansRepertoireSource)
+{
+    Application app;
+    app.Lance();
+    EXPECT_EQ(app.vus, (std::vector<wxString>{"GlobalRange -1", "Termine"}));
+    EXPECT_EQ(app.Ligne(0), W("Terminé !!!"));
+    EXPECT_EQ(app.Ligne(1), W("Terminé !!!"));
+    SansMessage();
+}
+
+// "Aucune": every directory is listed and announced, nothing is written. With
+// no base directory nothing at all is created (not below the file system's root).
+TEST_F(Traitement, TypeAucune)
+{
+    const std::string src = tmp / "src";
+    const std::string sous = "tavolin-essai-" + std::to_string(getpid());
+    fs::create_directories(src + "/" + sous);
+    EcritJpegUni(src + "/a.jpg", 40, 30, 10, 10, 10);
+    EcritJpegUni(src + "/" + sous + "/b.jpg", 40, 30, 10, 10, 10);
+    Application app;
+    app.ChoisitSource(src, true);
+    ASSERT_EQ(app.frame->Sorties()->GetRepertoireDestination(), "");
+    ASSERT_TRUE(!fs::exists("/" + sous));
+    app.Lance();
+    const std::vector<wxString> attendu = {
+        "GlobalRange 1",
+        W("LabelGlobal Traitement du répertoire SOURCE/ en cours..."),
+        "LocalRange 0",
+        "GlobalValue 0",
+        W("LabelGlobal Traitement du répertoire SOURCE/" + sous + " en cours..."),
+        "LocalRange 0",
+        "GlobalValue 1",
+        "Termine",
+    };
+    EXPECT_EQ(app.vus, attendu);
+    EXPECT_FALSE(fs::exists("/" + sous));
+    SansMessage();
+
+    // With a base directory, the source tree's directories are created there, empty.
+    const std::string base = tmp / "base";
+    fs::create_directory(base);
+    app.ChoisitBase(base);
+    app.Lance();
+    EXPECT_EQ(app.vus, attendu);
+    EXPECT_EQ(Arbre(base), std::set<std::string>{sous + "/"});
+    SansMessage();
+}
+
+// A plain file where the first output's directory should be: that output is
+// logged and skipped, the second is written, its gauge counting after the first.
+TEST_F(Traitement, RepertoireDeSortieImpossible)
+{
+    const std::string src = tmp / "src";
+    fs::create_directories(src);
+    EcritJpegUni(src + "/a.jpg", 40, 30, 10, 10, 10);
+    EcritJpegUni(src + "/b.jpg", 40, 30, 10, 10, 10);
+    const std::string base = tmp / "base";
+    fs::create_directory(base);
+    EcritFichier(base + "/Sortie 1", "un fichier");
+    Application app;
+    app.ChoisitSource(src, false);
+    app.ChoisitBase(base);
+    app.ChoisitType(1);
+    app.AjouteSortie();
+    app.Lance();
+    EXPECT_EQ(journal.Erreurs(),
+              std::vector<wxString>{W(
+                  "erreur à la création d'un des répertoires de sortie: " + base + "//Sortie 1")});
+    EXPECT_EQ(journal.Messages().size(), 1u);
+    EXPECT_TRUE(FichierExiste(base + "/Sortie 2/cadre-a.jpg"));
+    EXPECT_TRUE(FichierExiste(base + "/Sortie 2/cadre-b.jpg"));
+    EXPECT_EQ(app.Compte("LabelLocal"), 1);
+    EXPECT_EQ(app.Compte("LocalValue 3"), 1);
+    EXPECT_EQ(app.Compte("LocalValue 4"), 1);
+    EXPECT_EQ(app.Compte("LocalValue 1"), 0);
+}
+
+// A source directory removed after the list was built is logged; the others are processed.
+TEST_F(Traitement, RepertoireSourceDisparu)
+{
+    const std::string src = tmp / "src";
+    fs::create_directories(src + "/partie");
+    fs::create_directories(src + "/reste");
+    EcritJpegUni(src + "/partie/a.jpg", 40, 30, 10, 10, 10);
+    EcritJpegUni(src + "/reste/b.jpg", 40, 30, 10, 10, 10);
+    const std::string base = tmp / "base";
+    fs::create_directory(base);
+    Application app;
+    app.ChoisitSource(src, true);
+    app.ChoisitBase(base);
+    app.ChoisitType(1);
+    fs::remove_all(src + "/partie");
+    app.Lance();
+    EXPECT_EQ(journal.Erreurs(),
+              std::vector<wxString>{
+                  W("erreur lors de l'ouverture du répertoire source: " + src + "/partie")});
+    EXPECT_TRUE(FichierExiste(base + "/reste/Sortie 1/cadre-b.jpg"));
+    EXPECT_EQ(app.vus.back(), "Termine");
+    EXPECT_EQ(app.Jauge(0)->GetValue(), 2);
+}
+
+// A run long enough to be cancelled in its middle: one output, many files.
+struct Annulation : Traitement
+{
+    std::string src = tmp / "src";
+    std::string base = tmp / "base";
+    Application app;
+
+    void SetUp() override
+    {
+        Traitement::SetUp();
+        fs::create_directories(src);
+        fs::create_directory(base);
+        for (int i = 0; i < 12; ++i)
+            EcritJpegUni(src + "/p" + std::to_string(i) + ".jpg", 1600, 1200, 30, 60, 90);
+        app.ChoisitSource(src, false);
+        app.ChoisitBase(base);
+        app.ChoisitType(1);
+    }
+
+    int Ecrits()
+    {
+        return fs::exists(base + "/Sortie 1")
+                   ? int(std::distance(fs::directory_iterator(base + "/Sortie 1"),
+                                       fs::directory_iterator()))
+                   : 0;
+    }
+
+    void VerifieEtatAnnule()
+    {
+        EXPECT_FALSE(app.resultat->TraitementEnCours());
+        EXPECT_EQ(ThreadTraitement::NombreInstances(), 0);
+        EXPECT_EQ(app.Ligne(0), W("Traitement annulé !!!"));
+        EXPECT_EQ(app.Ligne(1), W("Traitement annulé !!!"));
+        EXPECT_EQ(app.Ligne(2), "");
+        EXPECT_EQ(app.Jauge(0)->GetValue(), 0);
+        EXPECT_EQ(app.Jauge(1)->GetValue(), 0);
+        EXPECT_TRUE(app.Encadrer()->IsShown());
+        EXPECT_FALSE(app.Annuler()->IsShown());
+    }
+};
+
+TEST_F(Annulation, ConfirmeeEnCoursDeTraitement)
+{
+    app.Demarre();
+    EXPECT_TRUE(app.resultat->TraitementEnCours());
+    EXPECT_FALSE(app.Encadrer()->IsShown());
+    EXPECT_TRUE(app.Annuler()->IsShown());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return app.Compte("LocalValue") >= 2; }));
+
+    QuestionVue q;
+    wxTEST_DIALOG(Clique(app.Annuler()), Reponse(wxYES, &q));
+    EXPECT_EQ(q.message, W("Voulez-vous vraiment interrompre le traitement ?"));
+    EXPECT_EQ(q.titre, "Tavolin");
+    EXPECT_EQ(q.style & (wxYES_NO | wxICON_QUESTION), wxYES_NO | wxICON_QUESTION);
+    // The worker has ended when the handler returns.
+    VerifieEtatAnnule();
+    const int commences = app.Compte("LabelFichier");
+    EXPECT_LT(commences, 12);
+    // The file being framed was completed but not counted; nothing else started.
+    EXPECT_EQ(app.Compte("LocalValue"), commences - 1);
+    EXPECT_EQ(app.Compte("Termine"), 0);
+    EXPECT_EQ(app.vus.back(), "Annule");
+    ProcessEvents(300);
+    EXPECT_EQ(app.Compte("LabelFichier"), commences);
+    EXPECT_EQ(Ecrits(), commences);
+    SansMessage();
+
+    // A new run starts normally and runs to its end.
+    app.Lance();
+    EXPECT_EQ(app.vus.back(), "Termine");
+    EXPECT_EQ(Ecrits(), 12);
+}
+
+TEST_F(Annulation, RefuseeRienNeChange)
+{
+    app.Demarre();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return app.Compte("LocalValue") >= 1; }));
+    const size_t vus_avant = app.vus.size();
+    const wxString lignes[] = {app.Ligne(0), app.Ligne(1), app.Ligne(2)};
+    const int valeurs[] = {app.Jauge(0)->GetValue(), app.Jauge(1)->GetValue()};
+    QuestionVue q;
+    wxTEST_DIALOG(Clique(app.Annuler()), Reponse(wxNO, &q));
+    EXPECT_EQ(q.fois, 1);
+    EXPECT_TRUE(app.resultat->TraitementEnCours());
+    EXPECT_EQ(app.vus.size(), vus_avant);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(app.Ligne(i), lignes[i]);
+    EXPECT_EQ(app.Jauge(0)->GetValue(), valeurs[0]);
+    EXPECT_EQ(app.Jauge(1)->GetValue(), valeurs[1]);
+    EXPECT_FALSE(app.Encadrer()->IsShown());
+    EXPECT_TRUE(app.Annuler()->IsShown());
+    // The run goes on to its end.
+    EXPECT_TRUE(app.AttendFin());
+    EXPECT_EQ(app.vus.back(), "Termine");
+    EXPECT_EQ(Ecrits(), 12);
+    EXPECT_EQ(app.Ligne(0), W("Terminé !!!"));
+}
+
+// The box is answered only after the worker has made its end-of-run update:
+// nothing is waited for, the cancelled state is shown over "Terminé !!!".
+TEST_F(Annulation, ConfirmeeApresLaFin)
+{
+    app.Demarre();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return app.Compte("LocalValue") >= 1; }));
+    wxTEST_DIALOG(Clique(app.Annuler()),
+                  Reponse(wxYES, nullptr,
+                          [&]
+                          {
+                              EXPECT_TRUE(ProcessEventsUntil(
+                                  [&] { return ThreadTraitement::NombreInstances() == 0; }, 60000));
+                              EXPECT_FALSE(app.resultat->TraitementEnCours());
+                          }));
+    VerifieEtatAnnule();
+    EXPECT_EQ(app.Compte("Termine"), 1);
+    EXPECT_EQ(app.vus.back(), "Annule");
+    EXPECT_EQ(Ecrits(), 12);
+}
+
+// A run with no cancellation point ("Aucune", many directories): the wait lasts
+// until the worker's end. A second click on the cancel button during the wait
+// does nothing.
+TEST_F(Traitement, AnnulationSansPointDArretEtSecondClic)
+{
+    const std::string src = tmp / "src";
+    for (int i = 0; i < 150; ++i)
+        fs::create_directories(src + "/d" + std::to_string(1000 + i));
+    EcritJpegUni(src + "/d1149/a.jpg", 40, 30, 10, 10, 10);
+    const std::string base = tmp / "base";
+    fs::create_directory(base);
+    Application app;
+    app.ChoisitSource(src, true);
+    app.ChoisitBase(base);
+    app.Demarre();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return app.Compte("GlobalValue") >= 1; }));
+
+    bool repondu = false;
+    int seconds_clics = 0;
+    app.sur_progression = [&](const wxString&)
+    {
+        if (repondu && seconds_clics < 3)
+        {
+            ++seconds_clics;
+            Clique(app.Annuler());
+        }
+    };
+    QuestionVue q;
+    wxTEST_DIALOG(Clique(app.Annuler()), Reponse(wxYES, &q, [&] { repondu = true; }));
+    app.sur_progression = nullptr;
+    EXPECT_EQ(q.fois, 1);
+    EXPECT_EQ(seconds_clics, 3);
+    EXPECT_EQ(ThreadTraitement::NombreInstances(), 0);
+    EXPECT_EQ(app.Compte("GlobalValue"), 151);
+    ASSERT_GE(app.vus.size(), 2u);
+    EXPECT_EQ(app.vus[app.vus.size() - 2], "Termine");
+    EXPECT_EQ(app.vus.back(), "Annule");
+    EXPECT_EQ(app.Ligne(0), W("Traitement annulé !!!"));
+    EXPECT_FALSE(app.resultat->TraitementEnCours());
+    EXPECT_EQ(Arbre(base).size(), 150u);
+}
+
+TEST_F(Annulation, TrenteCyclesDemarrageAnnulation)
+{
+    for (int cycle = 0; cycle < 30; ++cycle)
+    {
+        app.Demarre();
+        // Cancel at varied moments: before any update, after a few, later.
+        ProcessEventsUntil([&] { return app.Compte("LabelFichier") >= cycle % 4; }, 20000);
+        wxTEST_DIALOG(Clique(app.Annuler()), Reponse(wxYES));
+        ASSERT_EQ(ThreadTraitement::NombreInstances(), 0) << cycle;
+        ASSERT_FALSE(app.resultat->TraitementEnCours()) << cycle;
+        ASSERT_EQ(app.Ligne(0), W("Traitement annulé !!!")) << cycle;
+    }
+    SansMessage();
+}
+
+// During a run the main window refuses page changes and closing, each time
+// with its message, and the run goes on; afterwards both work.
+TEST_F(Annulation, GardesDeLaFenetrePrincipale)
+{
+    wxNotebook* nb = app.frame->Notebook();
+    // Tall enough for every tab to show.
+    app.frame->SetSize(wxSize(1000, 900));
+    ProcessEvents(100);
+    ASSERT_TRUE(CliqueOnglet(nb, 4));
+    ASSERT_EQ(nb->GetSelection(), 4);
+    journal.Vide();
+    app.Demarre();
+    ASSERT_TRUE(CliqueOnglet(nb, 0));
+    EXPECT_EQ(nb->GetSelection(), 4);
+    ASSERT_TRUE(CliqueOnglet(nb, 2));
+    EXPECT_EQ(nb->GetSelection(), 4);
+    app.frame->Close();
+    ProcessEvents(20);
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(app.frame));
+    EXPECT_TRUE(app.frame->IsShown());
+    EXPECT_TRUE(app.resultat->TraitementEnCours());
+    const wxString changement =
+        W("Vous ne pouvez pas modifier les paramètres pendant le traitement, veuillez l'annuler "
+          "avant.");
+    const wxString fermeture =
+        W("Vous ne pouvez pas quitter le programme pendant le traitement, veuillez l'annuler "
+          "avant.");
+    const std::vector<std::pair<wxLogLevel, wxString>> attendus = {
+        {wxLOG_Message, changement}, {wxLOG_Message, changement}, {wxLOG_Message, fermeture}};
+    EXPECT_EQ(journal.Messages(), attendus);
+
+    EXPECT_TRUE(app.AttendFin());
+    EXPECT_EQ(app.vus.back(), "Termine");
+    EXPECT_EQ(Ecrits(), 12);
+    journal.Vide();
+    ASSERT_TRUE(CliqueOnglet(nb, 1));
+    EXPECT_EQ(nb->GetSelection(), 1);
+    app.frame->Close();
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(app.frame));
+    SansMessage();
+    app.frame = nullptr;
+    ProcessEvents(20);
+}
+} // namespace

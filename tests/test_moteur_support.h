@@ -1,0 +1,98 @@
+#ifndef TEST_MOTEUR_SUPPORT_H
+#define TEST_MOTEUR_SUPPORT_H
+
+#include "Encadreur.h"
+#include "ImagesTest.h"
+
+#include <Magick++.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Text conversions of the engine, reachable for their own tests.
+namespace encadreur_texte
+{
+std::string VersOctets(const wxString& texte);
+wxString DepuisOctets(const std::string& octets);
+} // namespace encadreur_texte
+
+// Reads the engine's settings and runs its private steps.
+class AccesEncadreur
+{
+public:
+    static const std::vector<double>& Pourcentages(const Encadreur& e)
+    {
+        return e.pourcentages_cadres;
+    }
+    static const std::vector<Magick::Color>& Couleurs(const Encadreur& e)
+    {
+        return e.couleurs_cadres;
+    }
+    static const std::vector<bool>& Auto(const Encadreur& e) { return e.couleur_auto_cadres; }
+    static bool DominanteCalculee(const Encadreur& e) { return e.dominante_deja_calcule; }
+    static const Magick::Color& CouleurSignature(const Encadreur& e)
+    {
+        return e.couleur_fonte_signature;
+    }
+    static double Fonte(const Encadreur& e) { return e.pourcentage_fonte_signature; }
+    static MagickCore::GravityType Position(const Encadreur& e) { return e.position_signature; }
+    static const std::string& Signature(const Encadreur& e) { return e.signature; }
+    static int Qualite(const Encadreur& e) { return e.qualite; }
+    static const std::string& Prefixe(const Encadreur& e) { return e.prefixe_nom_image_encadree; }
+    static const std::string& Source(const Encadreur& e) { return e.repertoire_source; }
+    static const std::string& Destination(const Encadreur& e) { return e.repertoire_destination; }
+    static int Redimensionnement(const Encadreur& e) { return e.redimensionnement; }
+
+    // The dominant colour of one image, computed afresh.
+    static Magick::Color Dominante(Encadreur& e, const Magick::Image& image)
+    {
+        e.dominante_deja_calcule = false;
+        return e.ChercheDominante(image);
+    }
+};
+
+namespace moteurtest
+{
+struct Rgb16
+{
+    unsigned r, g, b;
+    bool operator==(const Rgb16& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+inline Rgb16 Composantes(const Magick::Color& c)
+{
+    return Rgb16{c.redQuantum(), c.greenQuantum(), c.blueQuantum()};
+}
+
+inline std::ostream& operator<<(std::ostream& os, const Rgb16& c)
+{
+    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// An image whose pixels are exactly the given 16-bit colours, row by row.
+inline Magick::Image ImageDePixels(size_t largeur, size_t hauteur, const std::vector<Rgb16>& px)
+{
+    std::vector<uint16_t> donnees;
+    donnees.reserve(px.size() * 3);
+    for (const Rgb16& c : px)
+    {
+        donnees.push_back(static_cast<uint16_t>(c.r));
+        donnees.push_back(static_cast<uint16_t>(c.g));
+        donnees.push_back(static_cast<uint16_t>(c.b));
+    }
+    return Magick::Image(largeur, hauteur, "RGB", Magick::ShortPixel, donnees.data());
+}
+
+// One row holding each colour as many times as its count.
+inline Magick::Image ImageDeComptes(const std::vector<std::pair<Rgb16, unsigned>>& comptes)
+{
+    std::vector<Rgb16> px;
+    for (const auto& c : comptes)
+        px.insert(px.end(), c.second, c.first);
+    return ImageDePixels(px.size(), 1, px);
+}
+} // namespace moteurtest
+
+#endif

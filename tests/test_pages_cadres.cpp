@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include <wx/checkbox.h>
+#include <wx/colordlg.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/testing.h>
+#include <wx/uiaction.h>
+
+#include "GuiTest.h"
+#include "PanelCadres.h"
+#include "test_pages_slider_outils.h"
+
+namespace
+{
+// The children of one frame box.
+struct Boite
+{
+    PanelSaisieParametresCadre* panel;
+    wxString titre;
+    wxSlider* slider;
+    wxSpinButton* spin;
+    wxButton* bouton;
+    wxCheckBox* auto_;
+
+    explicit Boite(PanelSaisieParametresCadre* p) : panel(p)
+    {
+        for (wxStaticBox* boite : Enfants<wxStaticBox>(p))
+            if (boite->GetLabel() != "Couleur")
+                titre = boite->GetLabel();
+        slider = Descendants<wxSlider>(p).at(0);
+        spin = Descendants<wxSpinButton>(p).at(0);
+        bouton = Enfants<wxButton>(p).at(0);
+        auto_ = Enfants<wxCheckBox>(p).at(0);
+    }
+};
+
+// A frames page filling a shown frame.
+struct Page
+{
+    FenetreTest fenetre;
+    PanelCadres* page;
+    wxTextCtrl* lecture;
+    wxSpinButton* spin;
+    wxScrolledWindow* sw;
+
+    explicit Page(int nombre, wxSize taille = wxSize(900, 700)) : fenetre(taille)
+    {
+        page = new PanelCadres(nombre, fenetre.frame, -1);
+        wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(page, 1, wxEXPAND);
+        fenetre.frame->SetSizer(sizer);
+        fenetre.frame->Layout();
+        ProcessEvents(20);
+        lecture = Enfants<wxTextCtrl>(page).at(0);
+        spin = Enfants<wxSpinButton>(page).at(0);
+        sw = Enfants<wxScrolledWindow>(page).at(0);
+    }
+
+    std::vector<Boite> Boites()
+    {
+        std::vector<Boite> boites;
+        for (PanelSaisieParametresCadre* p : Enfants<PanelSaisieParametresCadre>(sw))
+            boites.emplace_back(p);
+        return boites;
+    }
+
+    // Count, read-out, boxes, titles and getters all agree on `n`.
+    void VerifieNombre(int n)
+    {
+        EXPECT_EQ(lecture->GetValue(), wxString::Format("%d", n));
+        std::vector<Boite> boites = Boites();
+        ASSERT_EQ(static_cast<int>(boites.size()), n);
+        EXPECT_EQ(static_cast<int>(sw->GetSizer()->GetItemCount()), n);
+        for (int i = 0; i < n; ++i)
+        {
+            EXPECT_EQ(boites[i].titre, wxString::Format("Cadre %d", i + 1));
+            EXPECT_EQ(sw->GetSizer()->GetItem(i)->GetWindow(), boites[i].panel);
+        }
+        EXPECT_EQ(static_cast<int>(page->GetPourcentages().size()), n);
+        EXPECT_EQ(static_cast<int>(page->GetCouleurs().size()), n);
+        EXPECT_EQ(static_cast<int>(page->GetCouleursAuto().size()), n);
+    }
+};
+
+const wxColour noir(0, 0, 0);
+} // namespace
+
+TEST(PanelCadres, ConstruiteAvecTroisCadres)
+{
+    Page p(3);
+    EXPECT_EQ(Enfants<wxStaticText>(p.page).at(0)->GetLabel(), "Nombre de cadres: ");
+    p.VerifieNombre(3);
+    std::vector<Boite> boites = p.Boites();
+    for (size_t i = 1; i < boites.size(); ++i)
+        EXPECT_LT(boites[i - 1].panel->GetPosition().y, boites[i].panel->GetPosition().y);
+    EXPECT_EQ(p.page->GetPourcentages(), (std::vector<double>{1.5, 1.5, 1.5}));
+    EXPECT_EQ(p.page->GetCouleurs(), (std::vector<wxColour>{noir, noir, noir}));
+    EXPECT_EQ(p.page->GetCouleursAuto(), (std::vector<bool>{false, false, false}));
+    // Each box shows its width read-out whole.
+    for (const Boite& b : boites)
+        EXPECT_EQ(
+            Enfants<wxTextCtrl>(Descendants<PanelSaisieSlider>(b.panel).at(0)).at(0)->GetValue(),
+            "1.5");
+}
+
+TEST(PanelCadres, ConstruiteSansCadre)
+{
+    // A narrow frame: the page still needs its 700 px.
+    Page p(0, wxSize(300, 300));
+    p.VerifieNombre(0);
+    EXPECT_TRUE(p.page->GetPourcentages().empty());
+    EXPECT_GE(p.page->GetBestSize().x, 700);
+    p.fenetre.frame->GetSizer()->SetSizeHints(p.fenetre.frame);
+    EXPECT_GE(p.page->GetSize().x, 700);
+
+    // A down step at 0 changes nothing and logs nothing.
+    JournalTest journal;
+    PasSpin(p.spin, false);
+    p.VerifieNombre(0);
+    EXPECT_TRUE(journal.erreurs.empty());
+    PasSpin(p.spin, true);
+    p.VerifieNombre(1);
+    EXPECT_EQ(p.page->GetPourcentages(), std::vector<double>{1.5});
+}
+
+TEST(PanelCadres, RetraitPuisAjoutRendLesValeursParDefaut)
+{
+    Page p(3);
+    Boite derniere = p.Boites().at(2);
+    Glisse(derniere.slider, 42);
+    derniere.bouton->SetBackgroundColour(wxColour(10, 20, 30));
+    derniere.auto_->SetValue(true);
+    EXPECT_EQ(p.page->GetPourcentages()[2], 4.2);
+
+    PasSpin(p.spin, false);
+    p.VerifieNombre(2);
+    PasSpin(p.spin, true);
+    p.VerifieNombre(3);
+    EXPECT_EQ(p.page->GetPourcentages(), (std::vector<double>{1.5, 1.5, 1.5}));
+    EXPECT_EQ(p.page->GetCouleurs(), (std::vector<wxColour>{noir, noir, noir}));
+    EXPECT_EQ(p.page->GetCouleursAuto(), (std::vector<bool>{false, false, false}));
+
+    // Removing every frame, then one step more.
+    for (int i = 0; i < 4; ++i)
+        PasSpin(p.spin, false);
+    p.VerifieNombre(0);
+}
+
+TEST(PanelCadres, LaKiemeBoiteNeChangeQueLElementKMoinsUn)
+{
+    Page p(4);
+    for (int k = 1; k <= 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        PasSpin(p.spin, false); // back to the defaults: remove all and add again
+        while (!p.Boites().empty())
+            PasSpin(p.spin, false);
+        for (int i = 0; i < 4; ++i)
+            PasSpin(p.spin, true);
+        Boite b = p.Boites().at(k - 1);
+
+        // Width through the box's own arrows, flag through its check box's event.
+        PasSpin(b.spin, true);
+        b.auto_->SetValue(true);
+        wxCommandEvent coche(wxEVT_CHECKBOX, b.auto_->GetId());
+        coche.SetInt(1);
+        coche.SetEventObject(b.auto_);
+        b.auto_->GetEventHandler()->ProcessEvent(coche);
+        const wxColour choisie(200, 100, 50);
+        ChoixCouleur choix(choisie, wxID_OK);
+        wxTEST_DIALOG(CliqueBouton(b.bouton), choix);
+
+        std::vector<double> largeurs = p.page->GetPourcentages();
+        std::vector<wxColour> couleurs = p.page->GetCouleurs();
+        std::vector<bool> autos = p.page->GetCouleursAuto();
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_DOUBLE_EQ(largeurs[i], i == k - 1 ? 1.6 : 1.5);
+            EXPECT_EQ(couleurs[i], i == k - 1 ? choisie : noir);
+            EXPECT_EQ(autos[i], i == k - 1);
+        }
+    }
+}
+
+// Each up step adds a frame whatever the spin button's own value, each down
+// step removes one, down to 0.
+TEST(PanelCadres, LeNombreSuitLaFlecheParEvenements)
+{
+    Page p(0);
+    for (int i = 1; i <= 150; ++i)
+        PasSpin(p.spin, true);
+    p.VerifieNombre(150);
+    for (int i = 1; i <= 160; ++i)
+        PasSpin(p.spin, false);
+    p.VerifieNombre(0);
+}
+
+// The same through the toolkit's own arrow handling of the focused spin
+// button, which reads the direction from the change of its value.
+TEST(PanelCadres, LeNombreSuitLaFlecheAuClavier)
+{
+    Page p(0);
+    p.spin->SetFocus();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wxWindow::FindFocus() == p.spin; }, 2000));
+    wxUIActionSimulator sim;
+    auto nombre = [&] { return wxAtoi(p.lecture->GetValue()); };
+    for (int i = 1; i <= 150; ++i)
+    {
+        sim.Char(WXK_UP);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return nombre() == i; }, 2000))
+            << "up step " << i << " gave " << nombre();
+    }
+    p.VerifieNombre(150);
+    for (int i = 149; i >= 0; --i)
+    {
+        sim.Char(WXK_DOWN);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return nombre() == i; }, 2000))
+            << "down step to " << i << " gave " << nombre();
+    }
+    p.VerifieNombre(0);
+}
+
+TEST(PanelCadres, CreationEchoueeRemetLaPageEnAccord)
+{
+    Page p(2);
+    JournalTest journal;
+    PanelCadres::essai_creation_cadre = [](int)
+    { throw std::runtime_error(wxString::FromUTF8("mémoire épuisée").utf8_string()); };
+    PasSpin(p.spin, true);
+    PanelCadres::essai_creation_cadre = nullptr;
+    ASSERT_EQ(journal.erreurs.size(), 1u);
+    EXPECT_EQ(journal.erreurs[0], wxString::FromUTF8("On ne peut plus créer un nouveau cadre: "
+                                                     "mémoire épuisée"));
+    p.VerifieNombre(2);
+
+    // The page goes on normally afterwards.
+    PasSpin(p.spin, true);
+    p.VerifieNombre(3);
+    EXPECT_EQ(journal.erreurs.size(), 1u);
+
+    // A failure from the standard library's own family is caught the same way.
+    PanelCadres::essai_creation_cadre = [](int) { throw std::bad_alloc(); };
+    PasSpin(p.spin, true);
+    PanelCadres::essai_creation_cadre = nullptr;
+    ASSERT_EQ(journal.erreurs.size(), 2u);
+    EXPECT_TRUE(journal.erreurs[1].StartsWith(
+        wxString::FromUTF8("On ne peut plus créer un nouveau cadre: ")));
+    p.VerifieNombre(3);
+}
+
+// With 40 frames, added after construction, every box can be scrolled into
+// view, and the scroll range shrinks again when frames are removed.
+TEST(PanelCadres, DefilementSuitLesCadres)
+{
+    Page p(3);
+    for (int i = 0; i < 37; ++i)
+        PasSpin(p.spin, true);
+    ProcessEvents(50);
+    p.VerifieNombre(40);
+    std::vector<Boite> boites = p.Boites();
+    const int hauteur_visible = p.sw->GetClientSize().y;
+    ASSERT_GT(hauteur_visible, 0);
+    int pas_x = 0, pas_y = 0;
+    p.sw->GetScrollPixelsPerUnit(&pas_x, &pas_y);
+    ASSERT_GT(pas_y, 0);
+    const int hauteur_virtuelle = p.sw->GetVirtualSize().y;
+    for (const Boite& b : boites)
+    {
+        // Scroll so that the box's top is at the top, as far as the range allows.
+        int haut = 0;
+        p.sw->CalcUnscrolledPosition(0, b.panel->GetPosition().y, nullptr, &haut);
+        p.sw->Scroll(0, haut / pas_y);
+        ProcessEvents(5);
+        const wxRect r = b.panel->GetRect();
+        EXPECT_GE(r.GetTop(), 0) << b.titre;
+        EXPECT_LE(r.GetBottom(), hauteur_visible) << b.titre;
+    }
+    EXPECT_GT(hauteur_virtuelle, 40 * boites[0].panel->GetSize().y);
+
+    for (int i = 0; i < 38; ++i)
+        PasSpin(p.spin, false);
+    ProcessEvents(50);
+    p.VerifieNombre(2);
+    // Two boxes fit: nothing is left to scroll.
+    EXPECT_LE(p.sw->GetVirtualSize().y, p.sw->GetClientSize().y);
+    p.sw->Scroll(0, 1000);
+    ProcessEvents(5);
+    int x = 0, y = 0;
+    p.sw->GetViewStart(&x, &y);
+    EXPECT_EQ(y, 0);
+    EXPECT_GE(p.Boites().at(0).panel->GetPosition().y, 0);
+}
+
+TEST(PanelSaisieParametresCadre, NouvelleBoite)
+{
+    FenetreTest f;
+    PanelSaisieParametresCadre* panel =
+        new PanelSaisieParametresCadre(f.frame, -1, "Cadre 7", wxColour(255, 0, 0));
+    Boite b(panel);
+    EXPECT_EQ(b.titre, "Cadre 7");
+    EXPECT_EQ(b.bouton->GetLabel(), "-             -");
+    EXPECT_TRUE(b.bouton->HasFlag(wxBU_EXACTFIT));
+    EXPECT_EQ(b.bouton->GetForegroundColour(), wxColour(255, 0, 0));
+    EXPECT_EQ(b.auto_->GetLabel(), "Couleur Auto.");
+    EXPECT_DOUBLE_EQ(panel->GetPourcentage(), 1.5);
+    EXPECT_EQ(panel->GetCouleur(), wxColour(255, 0, 0));
+    EXPECT_FALSE(panel->GetCouleurAuto());
+
+    // Ticking the flag leaves the colour alone.
+    b.auto_->SetValue(true);
+    EXPECT_TRUE(panel->GetCouleurAuto());
+    EXPECT_EQ(panel->GetCouleur(), wxColour(255, 0, 0));
+    EXPECT_TRUE(b.bouton->IsEnabled());
+}
+
+TEST(PanelSaisieParametresCadre, DialogueDeCouleur)
+{
+    FenetreTest f;
+    PanelSaisieParametresCadre* panel =
+        new PanelSaisieParametresCadre(f.frame, -1, "Cadre 1", wxColour(255, 0, 0));
+    Boite b(panel);
+    VerifieDialogueCouleur(b.bouton, [&] { return panel->GetCouleur(); });
+}

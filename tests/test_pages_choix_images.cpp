@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dirdlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#define wxTEST_DIALOG_HOOK_CLASS CrochetDialogues
+#include <wx/testing.h>
+
+#include "GuiTest.h"
+#include "ImagesTest.h"
+#include "PanelChoixImages.h"
+
+namespace
+{
+// Dialog expectations reported as test failures; an unexpected dialog is cancelled
+// instead of being shown, so that a failing test never blocks.
+class CrochetDialogues : public wxTestingModalHook
+{
+public:
+    CrochetDialogues(const char* file, int line, const char* func)
+        : wxTestingModalHook(file, line, func)
+    {
+    }
+
+protected:
+    int Enter(wxDialog* dlg) override
+    {
+        int rc = wxTestingModalHook::Enter(dlg);
+        return rc == wxID_NONE ? wxID_CANCEL : rc;
+    }
+    void ReportFailure(const wxString& msg) override { ADD_FAILURE() << msg.utf8_string(); }
+};
+
+// What a directory dialog looked like when it was shown.
+struct DialogueVu
+{
+    wxString ouvert; // the folder it opened on
+    long style = 0;
+    wxString titre;
+};
+
+// The folder a GTK directory chooser shows, once it has loaded it. wxDirDialog::GetPath()
+// stays empty on GTK until the user accepts, so the chooser is asked directly.
+wxString DossierCourant(wxDirDialog* dlg)
+{
+    using Fonction = char* (*)(void*);
+    static Fonction courant = (Fonction)dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder");
+    static auto libere = (void (*)(void*))dlsym(RTLD_DEFAULT, "g_free");
+    if (!courant || !libere)
+        return "(GTK introuvable)";
+    wxString dossier;
+    ProcessEventsUntil(
+        [&]
+        {
+            char* c = courant(dlg->GetHandle());
+            if (c)
+                dossier = wxString::FromUTF8(c);
+            libere(c);
+            return !dossier.empty();
+        },
+        3000);
+    return dossier;
+}
+
+// Answers a directory dialog: records how it opened, chooses `chemin` and ends it with
+// `reponse`.
+class ChoixRepertoire : public wxExpectModalBase<wxDirDialog, ChoixRepertoire>
+{
+public:
+    explicit ChoixRepertoire(const wxString& chemin, int reponse = wxID_OK,
+                             DialogueVu* vu = nullptr)
+        : chemin(chemin), reponse(reponse), vu(vu)
+    {
+    }
+
+protected:
+    int OnInvoked(wxDirDialog* dlg) const override
+    {
+        if (vu)
+        {
+            vu->ouvert = DossierCourant(dlg);
+            vu->style = dlg->GetWindowStyleFlag();
+            vu->titre = dlg->GetMessage();
+        }
+        if (reponse == wxID_OK)
+        {
+            dlg->SetPath(chemin);
+            // What GTK's accept handler stores for GetPath().
+            dlg->wxDirDialogBase::SetPath(chemin);
+        }
+        return reponse;
+    }
+
+private:
+    wxString chemin;
+    int reponse;
+    DialogueVu* vu;
+};
+
+void SignaleAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
+                      const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line) << "assertion " << cond.utf8_string() << " "
+                                          << msg.utf8_string() << " in " << func.utf8_string();
+}
+
+struct Environnement : ::testing::Environment
+{
+    void SetUp() override { wxSetAssertHandler(SignaleAssertion); }
+};
+const auto* environnement = ::testing::AddGlobalTestEnvironment(new Environnement);
+
+template <class T> T* Enfant(wxWindow* parent)
+{
+    for (wxWindow* w : parent->GetChildren())
+        if (T* t = dynamic_cast<T*>(w))
+            return t;
+    return nullptr;
+}
+
+void Mkdir(const std::string& chemin)
+{
+    ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(chemin), 0777, wxPATH_MKDIR_FULL)) << chemin;
+}
+
+// A page in a shown frame, driven by real events on its children.
+struct PageSource : ::testing::Test
+{
+    FenetreTest fenetre;
+    PanelChoixImages* page = new PanelChoixImages(fenetre.frame, -1);
+    wxButton* bouton = Enfant<wxButton>(page);
+    wxCheckBox* recursif = Enfant<wxCheckBox>(page);
+    wxTextCtrl* champ = Enfant<wxTextCtrl>(page);
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(bouton && recursif && champ);
+        fenetre.frame->Layout();
+        ProcessEvents(20);
+    }
+
+    void CliqueChoisir()
+    {
+        wxCommandEvent ev(wxEVT_BUTTON, bouton->GetId());
+        ev.SetEventObject(bouton);
+        bouton->ProcessWindowEvent(ev);
+        ProcessEvents(10);
+    }
+
+    void Choisit(const std::string& chemin, DialogueVu* vu = nullptr)
+    {
+        wxTEST_DIALOG(CliqueChoisir(), ChoixRepertoire(wxString::FromUTF8(chemin), wxID_OK, vu));
+    }
+
+    void Annule(DialogueVu* vu = nullptr)
+    {
+        wxTEST_DIALOG(CliqueChoisir(), ChoixRepertoire("", wxID_CANCEL, vu));
+    }
+
+    void Coche(bool coche)
+    {
+        recursif->SetValue(coche);
+        wxCommandEvent ev(wxEVT_CHECKBOX, recursif->GetId());
+        ev.SetEventObject(recursif);
+        ev.SetInt(coche);
+        recursif->ProcessWindowEvent(ev);
+        ProcessEvents(10);
+    }
+
+    // Full paths and relative names in index order; the two are read in the worker's way,
+    // alternating getters.
+    std::vector<std::pair<std::string, std::string>> Liste()
+    {
+        std::vector<std::pair<std::string, std::string>> l;
+        for (unsigned i = 0; i < page->GetNombreRepertoires(); ++i)
+        {
+            std::string nom = page->GetNomSousRepertoire(i).utf8_string();
+            std::string complet = page->GetRepertoireSource(i).utf8_string();
+            l.emplace_back(complet, nom);
+        }
+        return l;
+    }
+};
+
+using Liste = std::vector<std::pair<std::string, std::string>>;
+
+// R with nested, hidden and near-named sub-directories, and files that must not appear.
+struct ArbreSource
+{
+    imagestest::RepertoireTemporaire t;
+    std::string R = t / "R";
+    ArbreSource()
+    {
+        for (const char* d : {"x/y", "x y", "b", ".cache/profond"})
+            Mkdir(R + "/" + d);
+        imagestest::EcritFichier(R + "/photo.jpg", "pas une image");
+        imagestest::EcritFichier(R + "/x/.cachee.jpg", "");
+        imagestest::EcritFichier(R + "/.cache/profond/f.txt", "");
+    }
+    Liste Attendue() const
+    {
+        Liste l{{R, "/"}};
+        for (const char* d : {"/.cache", "/.cache/profond", "/b", "/x", "/x y", "/x/y"})
+            l.emplace_back(R + d, d);
+        return l;
+    }
+};
+} // namespace
+
+TEST_F(PageSource, PageNeuveVide)
+{
+    EXPECT_EQ(page->GetNombreRepertoires(), 0u);
+    EXPECT_EQ(champ->GetValue(), "");
+    EXPECT_FALSE(champ->IsEditable());
+    EXPECT_FALSE(recursif->IsShown());
+    EXPECT_FALSE(recursif->GetValue());
+    EXPECT_EQ(bouton->GetLabel(), "Choisir");
+    EXPECT_EQ(recursif->GetLabel(), wxString::FromUTF8("Parcours Récursif."));
+    wxStaticText* label = Enfant<wxStaticText>(page);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->GetLabel(), wxString::FromUTF8("Répertoire Source: "));
+}
+
+TEST_F(PageSource, ChoisirUneRacineDonneLaRacineSeuleEtMontreLaCase)
+{
+    ArbreSource a;
+    DialogueVu vu;
+    Choisit(a.R, &vu);
+    EXPECT_EQ(champ->GetValue().utf8_string(), a.R);
+    EXPECT_EQ(Liste(), (::Liste{{a.R, "/"}}));
+    EXPECT_TRUE(recursif->IsShown());
+    EXPECT_FALSE(recursif->GetValue());
+    // The source dialog offers no new-directory button, and says what it asks for.
+    EXPECT_TRUE(vu.style & wxDD_DIR_MUST_EXIST);
+    EXPECT_EQ(vu.titre, wxString::FromUTF8("Choisissez le répertoire source"));
+
+    // The check box sits below the row, at its right-hand end, inside the page.
+    ProcessEvents(20);
+    const wxRect rc = recursif->GetRect();
+    const wxRect rb = bouton->GetRect();
+    EXPECT_GE(rc.GetTop(), rb.GetBottom());
+    EXPECT_LE(rc.GetRight(), page->GetClientSize().GetWidth());
+    EXPECT_GT(rc.GetLeft(), page->GetClientSize().GetWidth() / 2);
+    EXPECT_GE(rc.GetWidth(), recursif->GetBestSize().GetWidth());
+}
+
+TEST_F(PageSource, CocherParcourtToutLArbreEtDecocherRevientALaRacine)
+{
+    ArbreSource a;
+    Choisit(a.R);
+    Coche(true);
+    EXPECT_EQ(page->GetNombreRepertoires(), 7u);
+    EXPECT_EQ(Liste(), a.Attendue());
+    // Asked again, in the other order of getters, the pairs stay the same.
+    for (int i = 6; i >= 0; --i)
+    {
+        EXPECT_EQ(page->GetRepertoireSource(i).utf8_string(), a.Attendue()[i].first);
+        EXPECT_EQ(page->GetNomSousRepertoire(i).utf8_string(), a.Attendue()[i].second);
+    }
+
+    Coche(false);
+    EXPECT_EQ(Liste(), (::Liste{{a.R, "/"}}));
+
+    // Ticking again rebuilds the list from the tree as it is now, without duplicates.
+    Mkdir(a.R + "/nouveau");
+    Coche(true);
+    ::Liste attendue = a.Attendue();
+    attendue.insert(attendue.begin() + 4, {a.R + "/nouveau", "/nouveau"});
+    EXPECT_EQ(Liste(), attendue);
+}
+
+TEST_F(PageSource, UnSousRepertoireCreeApresLaCocheNApparaitQuALaCocheSuivante)
+{
+    ArbreSource a;
+    Choisit(a.R);
+    Coche(true);
+    Mkdir(a.R + "/tardif");
+    EXPECT_EQ(Liste(), a.Attendue());
+}
+
+// A real mouse click. Other test programs may share the X server and cover the frame for a
+// moment: a click that did not reach the box is made again, after raising the frame.
+TEST_F(PageSource, UneCaseCliqueeALaSourisParcourtLArbre)
+{
+    ArbreSource a;
+    Choisit(a.R);
+    wxUIActionSimulator sim;
+    for (int essai = 0; essai < 10 && !recursif->GetValue(); ++essai)
+    {
+        fenetre.frame->Raise();
+        ProcessEvents(50);
+        const wxRect r = recursif->GetScreenRect();
+        sim.MouseMove(r.GetLeft() + r.GetHeight() / 2, r.GetTop() + r.GetHeight() / 2);
+        ProcessEvents(30);
+        sim.MouseClick();
+        ProcessEventsUntil([&] { return recursif->GetValue(); }, 500);
+    }
+    ASSERT_TRUE(recursif->GetValue());
+    ProcessEvents(20);
+    EXPECT_EQ(Liste(), a.Attendue());
+}
+
+TEST_F(PageSource, UneAutreRacineApresLaCocheRemplaceToutLaListe)
+{
+    ArbreSource a;
+    Choisit(a.R);
+    Coche(true);
+    const std::string S = a.t / "S";
+    Mkdir(S + "/sous");
+    Choisit(S);
+    EXPECT_TRUE(recursif->IsShown());
+    EXPECT_FALSE(recursif->GetValue());
+    EXPECT_EQ(Liste(), (::Liste{{S, "/"}}));
+
+    // The same root chosen again after a tick gives the root alone as well.
+    Coche(true);
+    EXPECT_EQ(page->GetNombreRepertoires(), 2u);
+    Choisit(S);
+    EXPECT_EQ(Liste(), (::Liste{{S, "/"}}));
+}
+
+TEST_F(PageSource, UnDialogueAnnuleNeChangeRien)
+{
+    // Before any root.
+    Annule();
+    EXPECT_EQ(page->GetNombreRepertoires(), 0u);
+    EXPECT_EQ(champ->GetValue(), "");
+    EXPECT_FALSE(recursif->IsShown());
+
+    // With the option ticked.
+    ArbreSource a;
+    Choisit(a.R);
+    Coche(true);
+    Annule();
+    EXPECT_EQ(champ->GetValue().utf8_string(), a.R);
+    EXPECT_TRUE(recursif->IsShown());
+    EXPECT_TRUE(recursif->GetValue());
+    EXPECT_EQ(Liste(), a.Attendue());
+}
+
+TEST_F(PageSource, LePremierDialogueSOuvreSurLeRepertoireCourantLesSuivantsSurLeChamp)
+{
+    ArbreSource a;
+    DialogueVu premier, deuxieme, troisieme;
+    Choisit(a.R, &premier);
+    EXPECT_EQ(premier.ouvert, wxGetCwd());
+    Annule(&deuxieme);
+    EXPECT_EQ(deuxieme.ouvert.utf8_string(), a.R);
+    Choisit(a.R + "/x", &troisieme);
+    EXPECT_EQ(troisieme.ouvert.utf8_string(), a.R);
+    DialogueVu quatrieme;
+    Annule(&quatrieme);
+    EXPECT_EQ(quatrieme.ouvert.utf8_string(), a.R + "/x");
+}
+
+TEST_F(PageSource, LesMajusculesPassentAvantLesMinuscules)
+{
+    imagestest::RepertoireTemporaire t;
+    for (const char* d : {"alpha", "Zeta", "Zeta/alpha", "beta"})
+        Mkdir(t / d);
+    Choisit(t.Chemin());
+    Coche(true);
+    const std::string R = t.Chemin();
+    EXPECT_EQ(Liste(), (::Liste{{R, "/"},
+                                {R + "/Zeta", "/Zeta"},
+                                {R + "/Zeta/alpha", "/Zeta/alpha"},
+                                {R + "/alpha", "/alpha"},
+                                {R + "/beta", "/beta"}}));
+}
+
+// A root ending with the separator (as the file-system root "/" does): the relative names
+// still begin with the separator, "/" stays first and the pairing holds, also for names
+// whose first character sorts before the slash.
+TEST_F(PageSource, UneRacineFinissantParLeSeparateurGardeLesNomsRelatifsSepares)
+{
+    imagestest::RepertoireTemporaire t;
+    for (const char* d : {"-moins", " blanc", "!point/sous", "b"})
+        Mkdir(t / d);
+    const std::string R = t.Chemin() + "/";
+    Choisit(R);
+    Coche(true);
+    EXPECT_EQ(Liste(), (::Liste{{R, "/"},
+                                {R + " blanc", "/ blanc"},
+                                {R + "!point", "/!point"},
+                                {R + "!point/sous", "/!point/sous"},
+                                {R + "-moins", "/-moins"},
+                                {R + "b", "/b"}}));
+}
+
+TEST_F(PageSource, UneRacineDisparueDonneLaRacineSeule)
+{
+    imagestest::RepertoireTemporaire t;
+    const std::string R = t / "R";
+    Mkdir(R + "/x");
+    Choisit(R);
+    ASSERT_TRUE(wxFileName::Rmdir(wxString::FromUTF8(R), wxPATH_RMDIR_RECURSIVE));
+    wxLogNull silence;
+    Coche(true);
+    EXPECT_EQ(Liste(), (::Liste{{R, "/"}}));
+}
+
+TEST_F(PageSource, UnIndexHorsDeLaListeNeLitRien)
+{
+#ifdef NDEBUG
+    EXPECT_EQ(page->GetRepertoireSource(0), "");
+    EXPECT_EQ(page->GetNomSousRepertoire(-1), "");
+    imagestest::RepertoireTemporaire t;
+    Choisit(t.Chemin());
+    EXPECT_EQ(page->GetRepertoireSource(1), "");
+    EXPECT_EQ(page->GetNomSousRepertoire(5), "");
+    EXPECT_EQ(page->GetNomSousRepertoire(0), "/");
+#else
+    GTEST_SKIP() << "asserts in debug builds";
+#endif
+}
