@@ -96,11 +96,7 @@ wxThread::ExitCode ThreadTraitement::Entry()
 bool ThreadTraitement::CreeListeImage(wxString repertoiresource)
 {
     liste_images.clear();
-    wxDir dir;
-    {
-        wxLogNull silence;
-        dir.Open(repertoiresource);
-    }
+    wxDir dir(repertoiresource);
     if (!dir.IsOpened())
     {
         wxLogError(wxT("erreur lors de l'ouverture du répertoire source: %s"), repertoiresource);
