@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,28 +53,110 @@ std::string Rgb(const wxColour& c)
            std::to_string(c.Blue()) + ")";
 }
 
-// Runs a program with its arguments, without a shell; true on success.
-bool Lance(const std::vector<std::string>& arguments)
+// Runs `convert` from a small process forked at start-up, so that the child's
+// peak resident memory is its own and not a copy of this process's.
+class Lanceur
 {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0)
+public:
+    struct Resultat
     {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int etat = 0;
-    waitpid(pid, &etat, 0);
-    return WIFEXITED(etat) && WEXITSTATUS(etat) == 0;
-}
+        double secondes;
+        long max_rss_ko;
+        int reussi;
+    };
 
-long MaxRssKo(int qui)
+    Lanceur()
+    {
+        int vers[2], retour[2];
+        if (pipe(vers) != 0 || pipe(retour) != 0)
+            std::exit(1);
+        if (fork() == 0)
+        {
+            close(vers[1]);
+            close(retour[0]);
+            Boucle(vers[0], retour[1]);
+            _exit(0);
+        }
+        close(vers[0]);
+        close(retour[1]);
+        ecriture = vers[1];
+        lecture = retour[0];
+    }
+
+    Resultat Lance(const std::vector<std::string>& arguments)
+    {
+        std::string message;
+        for (const std::string& a : arguments)
+            message += a + '\0';
+        const size_t taille = message.size();
+        Ecrit(ecriture, &taille, sizeof taille);
+        Ecrit(ecriture, message.data(), taille);
+        Resultat r{};
+        Lit(lecture, &r, sizeof r);
+        return r;
+    }
+
+private:
+    static void Ecrit(int fd, const void* p, size_t n)
+    {
+        const char* c = static_cast<const char*>(p);
+        while (n > 0)
+        {
+            const ssize_t k = write(fd, c, n);
+            if (k <= 0)
+                std::exit(1);
+            c += k;
+            n -= static_cast<size_t>(k);
+        }
+    }
+    static bool Lit(int fd, void* p, size_t n)
+    {
+        char* c = static_cast<char*>(p);
+        while (n > 0)
+        {
+            const ssize_t k = read(fd, c, n);
+            if (k <= 0)
+                return false;
+            c += k;
+            n -= static_cast<size_t>(k);
+        }
+        return true;
+    }
+
+    static void Boucle(int entree, int sortie)
+    {
+        size_t taille;
+        while (Lit(entree, &taille, sizeof taille))
+        {
+            std::string message(taille, '\0');
+            Lit(entree, message.data(), taille);
+            std::vector<char*> argv;
+            for (size_t i = 0; i < taille; i += std::strlen(&message[i]) + 1)
+                argv.push_back(&message[i]);
+            argv.push_back(nullptr);
+
+            const auto debut = std::chrono::steady_clock::now();
+            const pid_t pid = fork();
+            if (pid == 0)
+            {
+                execvp(argv[0], argv.data());
+                _exit(127);
+            }
+            int etat = 0;
+            struct rusage usage;
+            wait4(pid, &etat, 0, &usage);
+            Resultat r{Secondes(debut), usage.ru_maxrss, WIFEXITED(etat) && WEXITSTATUS(etat) == 0};
+            Ecrit(sortie, &r, sizeof r);
+        }
+    }
+
+    int ecriture = -1, lecture = -1;
+};
+
+long MaxRssKo()
 {
     struct rusage r;
-    getrusage(qui, &r);
+    getrusage(RUSAGE_SELF, &r);
     return r.ru_maxrss;
 }
 
@@ -96,6 +179,7 @@ void Regle(Encadreur& e, const std::string& source, const std::string& destinati
 
 int main(int argc, char** argv)
 {
+    Lanceur lanceur; // first, while this process is small
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     char modele[] = "/tmp/bench-moteur-XXXXXX";
@@ -150,6 +234,7 @@ int main(int argc, char** argv)
         Regle(automatique, source, sortie, true);
 
         std::vector<double> t_fixe, t_convert, t_auto;
+        long rss_convert = 0;
         for (int r = 0; r < repetitions; ++r)
         {
             auto debut = std::chrono::steady_clock::now();
@@ -161,13 +246,14 @@ int main(int argc, char** argv)
                 return 1;
             }
 
-            debut = std::chrono::steady_clock::now();
-            if (!Lance(convert))
+            const Lanceur::Resultat c = lanceur.Lance(convert);
+            if (!c.reussi)
             {
                 std::printf("échec de convert\n");
                 return 1;
             }
-            t_convert.push_back(Secondes(debut));
+            t_convert.push_back(c.secondes);
+            rss_convert = std::max(rss_convert, c.max_rss_ko);
 
             debut = std::chrono::steady_clock::now();
             const wxString erreur2 = automatique.Encadre(wxString::FromUTF8(nom));
@@ -187,8 +273,9 @@ int main(int argc, char** argv)
         std::printf("  moteur, un cadre auto      %7.3f s\n", m_auto);
         std::printf("  (a) moteur / convert       %7.3f   (objectif <= 1.0)\n", m_fixe / m_convert);
         std::printf("  (b) auto / fixes           %7.3f   (objectif <= 1.25)\n", m_auto / m_fixe);
-        std::printf("  (c) mémoire résidente maximale jusqu'ici: moteur %.0f Mo, convert %.0f Mo\n",
-                    MaxRssKo(RUSAGE_SELF) / 1024.0, MaxRssKo(RUSAGE_CHILDREN) / 1024.0);
+        std::printf("  (c) mémoire résidente maximale: moteur %.0f Mo (processus, jusqu'ici), "
+                    "convert %.0f Mo\n",
+                    MaxRssKo() / 1024.0, rss_convert / 1024.0);
         std::fflush(stdout);
     }
     fs::remove_all(sortie);

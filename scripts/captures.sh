@@ -14,7 +14,10 @@ g++ -std=c++17 -O1 -o "$BUILD/captures_pages" tests/captures_pages.cpp -Iinclude
   "$BUILD/libtavolin_core.a" $(wx-config --libs) $(pkg-config --libs Magick++) -pthread
 
 # Photos for the run: Debian's mate-backgrounds when installed, else generated ones.
-BROUILLON=$(mktemp -d)
+# A fixed scratch folder, so that the path shown on the output page stays the same.
+BROUILLON=/tmp/tavolin-captures
+rm -rf "$BROUILLON"
+mkdir -p "$BROUILLON"
 trap 'rm -rf "$BROUILLON"' EXIT
 PHOTOS=/usr/share/backgrounds/mate
 if [ ! -d "$PHOTOS" ]; then

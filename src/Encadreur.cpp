@@ -3,6 +3,9 @@
 #include <wx/strconv.h>
 
 #include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <memory>
+#include <thread>
 #include <list>
 #include <utility>
 
@@ -189,8 +195,77 @@ private:
     size_t occupees = 0;
 };
 
+// Pixels read from an 8-bit file have every component a multiple of 257: then
+// one counter per 24-bit colour, in a direct table, filled by several threads
+// from the pixels in memory. False as soon as one component is not such a
+// multiple.
+bool CompteCouleurs8Bits(const Magick::Image& image, std::vector<CouleurComptee>& resultat)
+{
+    const size_t largeur = image.columns();
+    const size_t hauteur = image.rows();
+    if (largeur == 0 || hauteur == 0 || largeur * hauteur > UINT32_MAX)
+        return false;
+    const Magick::PixelPacket* pixels = image.getConstPixels(0, 0, largeur, hauteur);
+    if (!pixels)
+        throw Magick::ErrorCache("lecture des pixels impossible");
+
+    struct Liberation
+    {
+        void operator()(uint32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint32_t[], Liberation> table(
+        static_cast<uint32_t*>(std::calloc(size_t(1) << 24, sizeof(uint32_t))));
+    if (!table)
+        return false;
+
+    auto compte = [&](size_t debut, size_t fin, unsigned& ecart)
+    {
+        unsigned e = 0;
+        const Magick::PixelPacket* p = pixels + debut;
+        const size_t n = fin - debut;
+        size_t x = 0;
+        while (x < n)
+        {
+            const unsigned r = p[x].red, g = p[x].green, b = p[x].blue;
+            e |= (r ^ (r >> 8)) | (g ^ (g >> 8)) | (b ^ (b >> 8));
+            size_t suite = x + 1;
+            while (suite < n && p[suite].red == r && p[suite].green == g && p[suite].blue == b)
+                ++suite;
+            __atomic_fetch_add(&table[((r >> 8) << 16) | ((g >> 8) << 8) | (b >> 8)],
+                               static_cast<uint32_t>(suite - x), __ATOMIC_RELAXED);
+            x = suite;
+        }
+        ecart = e;
+    };
+    const size_t total = largeur * hauteur;
+    const size_t nombre_fils = std::max<size_t>(
+        1, std::min<size_t>({std::thread::hardware_concurrency(), 8, total / 65536 + 1}));
+    std::vector<unsigned> ecarts(nombre_fils, 0);
+    std::vector<std::thread> fils;
+    for (size_t f = 1; f < nombre_fils; ++f)
+        fils.emplace_back(compte, total * f / nombre_fils, total * (f + 1) / nombre_fils,
+                          std::ref(ecarts[f]));
+    compte(0, total / nombre_fils, ecarts[0]);
+    for (std::thread& t : fils)
+        t.join();
+    for (unsigned e : ecarts)
+        if (e & 0xff)
+            return false;
+
+    resultat.clear();
+    for (uint32_t i = 0; i < (uint32_t(1) << 24); ++i)
+        if (table[i] != 0)
+            resultat.push_back(CouleurComptee{
+                Cle((i >> 16) * 257, ((i >> 8) & 0xff) * 257, (i & 0xff) * 257), table[i]});
+    return true;
+}
+
 std::vector<CouleurComptee> CompteCouleurs(const Magick::Image& image)
 {
+    std::vector<CouleurComptee> couleurs;
+    if (CompteCouleurs8Bits(image, couleurs))
+        return couleurs;
+
     const size_t largeur = image.columns();
     const size_t hauteur = image.rows();
     Compteur compteur;
@@ -256,6 +331,21 @@ bool AvantDansLeClassement(const CouleurComptee& a, const CouleurComptee& b)
         return la > lb;
     return a.cle > b.cle;
 }
+// Pixel buffers of tens or hundreds of megabytes, several per image: served
+// from the heap and reused from one image to the next instead of being mapped,
+// zero-filled and unmapped each time.
+void GardeLesGrandsBlocs()
+{
+#ifdef __GLIBC__
+    static const bool fait = []
+    {
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        return true;
+    }();
+    (void)fait;
+#endif
+}
 } // namespace
 
 Encadreur::Encadreur()
@@ -264,6 +354,7 @@ Encadreur::Encadreur()
       prefixe_nom_image_encadree("cadre-"), repertoire_source(""), repertoire_destination(""),
       redimensionnement(0)
 {
+    GardeLesGrandsBlocs();
 }
 
 bool Encadreur::SetPourcentagesCadres(std::vector<double> pourcentages)

@@ -3,15 +3,12 @@
 #include <stdexcept>
 
 #include <wx/checkbox.h>
-#include <wx/colordlg.h>
-#include <wx/sizer.h>
 #include <wx/statbox.h>
-#include <wx/testing.h>
 #include <wx/uiaction.h>
 
 #include "GuiTest.h"
+#include "OutilsGui.h"
 #include "PanelCadres.h"
-#include "test_pages_slider_outils.h"
 
 namespace
 {
@@ -49,11 +46,7 @@ struct Page
     explicit Page(int nombre, wxSize taille = wxSize(900, 700)) : fenetre(taille)
     {
         page = new PanelCadres(nombre, fenetre.frame, -1);
-        wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(page, 1, wxEXPAND);
-        fenetre.frame->SetSizer(sizer);
-        fenetre.frame->Layout();
-        ProcessEvents(20);
+        EmpileDansFenetre(fenetre.frame, {page});
         lecture = Enfants<wxTextCtrl>(page).at(0);
         spin = Enfants<wxSpinButton>(page).at(0);
         sw = Enfants<wxScrolledWindow>(page).at(0);
@@ -164,11 +157,7 @@ TEST(PanelCadres, LaKiemeBoiteNeChangeQueLElementKMoinsUn)
 
         // Width through the box's own arrows, flag through its check box's event.
         PasSpin(b.spin, true);
-        b.auto_->SetValue(true);
-        wxCommandEvent coche(wxEVT_CHECKBOX, b.auto_->GetId());
-        coche.SetInt(1);
-        coche.SetEventObject(b.auto_);
-        b.auto_->GetEventHandler()->ProcessEvent(coche);
+        CocheCase(b.auto_, true);
         const wxColour choisie(200, 100, 50);
         ChoixCouleur choix(choisie, wxID_OK);
         wxTEST_DIALOG(CliqueBouton(b.bouton), choix);
@@ -203,8 +192,7 @@ TEST(PanelCadres, LeNombreSuitLaFlecheParEvenements)
 TEST(PanelCadres, LeNombreSuitLaFlecheAuClavier)
 {
     Page p(0);
-    p.spin->SetFocus();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return wxWindow::FindFocus() == p.spin; }, 2000));
+    ASSERT_TRUE(DonneFocus(p.spin));
     wxUIActionSimulator sim;
     auto nombre = [&] { return wxAtoi(p.lecture->GetValue()); };
     for (int i = 1; i <= 150; ++i)

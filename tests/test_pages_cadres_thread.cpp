@@ -4,13 +4,12 @@
 #include <thread>
 
 #include <wx/checkbox.h>
-#include <wx/sizer.h>
 
 #include "AppelGUI.h"
 #include "GuiTest.h"
+#include "OutilsGui.h"
 #include "PanelCadres.h"
 #include "PanelSaisieParametresSignature.h"
-#include "test_pages_slider_outils.h"
 
 // A second thread reads the frames and signature pages through AppelGUI, in
 // the worker's order, while the GUI thread runs its event loop; it receives
@@ -21,12 +20,7 @@ TEST(PagesDepuisUnAutreThread, LesGettersRendentLesValeursAffichees)
     PanelCadres* cadres = new PanelCadres(3, f.frame, -1);
     PanelSaisieParametresSignature* signature =
         new PanelSaisieParametresSignature(f.frame, -1, wxColour(0, 0, 0));
-    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(cadres, 1, wxEXPAND);
-    sizer->Add(signature, 1, wxEXPAND);
-    f.frame->SetSizer(sizer);
-    f.frame->Layout();
-    ProcessEvents(20);
+    EmpileDansFenetre(f.frame, {cadres, signature});
 
     // Second frame: width 1.6 and automatic colour.
     wxWindow* sw = Enfants<wxScrolledWindow>(cadres).at(0);

@@ -1,133 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <string>
 #include <vector>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dirdlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
-
-#define wxTEST_DIALOG_HOOK_CLASS CrochetDialogues
-#include <wx/testing.h>
 
 #include "GuiTest.h"
 #include "ImagesTest.h"
+#include "OutilsGui.h"
 #include "PanelChoixImages.h"
 
 namespace
 {
-// Dialog expectations reported as test failures; an unexpected dialog is cancelled
-// instead of being shown, so that a failing test never blocks.
-class CrochetDialogues : public wxTestingModalHook
-{
-public:
-    CrochetDialogues(const char* file, int line, const char* func)
-        : wxTestingModalHook(file, line, func)
-    {
-    }
-
-protected:
-    int Enter(wxDialog* dlg) override
-    {
-        int rc = wxTestingModalHook::Enter(dlg);
-        return rc == wxID_NONE ? wxID_CANCEL : rc;
-    }
-    void ReportFailure(const wxString& msg) override { ADD_FAILURE() << msg.utf8_string(); }
-};
-
-// What a directory dialog looked like when it was shown.
-struct DialogueVu
-{
-    wxString ouvert; // the folder it opened on
-    long style = 0;
-    wxString titre;
-};
-
-// The folder a GTK directory chooser shows, once it has loaded it. wxDirDialog::GetPath()
-// stays empty on GTK until the user accepts, so the chooser is asked directly.
-wxString DossierCourant(wxDirDialog* dlg)
-{
-    using Fonction = char* (*)(void*);
-    static Fonction courant = (Fonction)dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder");
-    static auto libere = (void (*)(void*))dlsym(RTLD_DEFAULT, "g_free");
-    if (!courant || !libere)
-        return "(GTK introuvable)";
-    wxString dossier;
-    ProcessEventsUntil(
-        [&]
-        {
-            char* c = courant(dlg->GetHandle());
-            if (c)
-                dossier = wxString::FromUTF8(c);
-            libere(c);
-            return !dossier.empty();
-        },
-        3000);
-    return dossier;
-}
-
-// Answers a directory dialog: records how it opened, chooses `chemin` and ends it with
-// `reponse`.
-class ChoixRepertoire : public wxExpectModalBase<wxDirDialog, ChoixRepertoire>
-{
-public:
-    explicit ChoixRepertoire(const wxString& chemin, int reponse = wxID_OK,
-                             DialogueVu* vu = nullptr)
-        : chemin(chemin), reponse(reponse), vu(vu)
-    {
-    }
-
-protected:
-    int OnInvoked(wxDirDialog* dlg) const override
-    {
-        if (vu)
-        {
-            vu->ouvert = DossierCourant(dlg);
-            vu->style = dlg->GetWindowStyleFlag();
-            vu->titre = dlg->GetMessage();
-        }
-        if (reponse == wxID_OK)
-        {
-            dlg->SetPath(chemin);
-            // What GTK's accept handler stores for GetPath().
-            dlg->wxDirDialogBase::SetPath(chemin);
-        }
-        return reponse;
-    }
-
-private:
-    wxString chemin;
-    int reponse;
-    DialogueVu* vu;
-};
-
-void SignaleAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
-                      const wxString& msg)
-{
-    ADD_FAILURE_AT(file.utf8_str(), line) << "assertion " << cond.utf8_string() << " "
-                                          << msg.utf8_string() << " in " << func.utf8_string();
-}
-
-struct Environnement : ::testing::Environment
-{
-    void SetUp() override { wxSetAssertHandler(SignaleAssertion); }
-};
-const auto* environnement = ::testing::AddGlobalTestEnvironment(new Environnement);
-
-template <class T> T* Enfant(wxWindow* parent)
-{
-    for (wxWindow* w : parent->GetChildren())
-        if (T* t = dynamic_cast<T*>(w))
-            return t;
-    return nullptr;
-}
-
 void Mkdir(const std::string& chemin)
 {
     ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(chemin), 0777, wxPATH_MKDIR_FULL)) << chemin;
@@ -151,9 +40,7 @@ struct PageSource : ::testing::Test
 
     void CliqueChoisir()
     {
-        wxCommandEvent ev(wxEVT_BUTTON, bouton->GetId());
-        ev.SetEventObject(bouton);
-        bouton->ProcessWindowEvent(ev);
+        CliqueBouton(bouton);
         ProcessEvents(10);
     }
 
@@ -169,11 +56,7 @@ struct PageSource : ::testing::Test
 
     void Coche(bool coche)
     {
-        recursif->SetValue(coche);
-        wxCommandEvent ev(wxEVT_CHECKBOX, recursif->GetId());
-        ev.SetEventObject(recursif);
-        ev.SetInt(coche);
-        recursif->ProcessWindowEvent(ev);
+        CocheCase(recursif, coche);
         ProcessEvents(10);
     }
 
@@ -294,17 +177,15 @@ TEST_F(PageSource, UneCaseCliqueeALaSourisParcourtLArbre)
 {
     ArbreSource a;
     Choisit(a.R);
-    wxUIActionSimulator sim;
-    for (int essai = 0; essai < 10 && !recursif->GetValue(); ++essai)
-    {
-        fenetre.frame->Raise();
-        ProcessEvents(50);
-        const wxRect r = recursif->GetScreenRect();
-        sim.MouseMove(r.GetLeft() + r.GetHeight() / 2, r.GetTop() + r.GetHeight() / 2);
-        ProcessEvents(30);
-        sim.MouseClick();
-        ProcessEventsUntil([&] { return recursif->GetValue(); }, 500);
-    }
+    // The box itself, at the left of the label.
+    CliqueALaSouris(
+        fenetre.frame,
+        [&]
+        {
+            const wxRect r = recursif->GetScreenRect();
+            return wxPoint(r.GetLeft() + r.GetHeight() / 2, r.GetTop() + r.GetHeight() / 2);
+        },
+        [&] { return recursif->GetValue(); });
     ASSERT_TRUE(recursif->GetValue());
     ProcessEvents(20);
     EXPECT_EQ(Liste(), a.Attendue());

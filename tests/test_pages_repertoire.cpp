@@ -1,131 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <string>
 
 #include <wx/button.h>
-#include <wx/dirdlg.h>
 #include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#define wxTEST_DIALOG_HOOK_CLASS CrochetDialogues
-#include <wx/testing.h>
-
 #include "GuiTest.h"
 #include "ImagesTest.h"
+#include "OutilsGui.h"
 #include "PanelSaisieRepertoire.h"
 
 namespace
 {
-// Dialog expectations reported as test failures; an unexpected dialog is cancelled
-// instead of being shown, so that a failing test never blocks.
-class CrochetDialogues : public wxTestingModalHook
-{
-public:
-    CrochetDialogues(const char* file, int line, const char* func)
-        : wxTestingModalHook(file, line, func)
-    {
-    }
-
-protected:
-    int Enter(wxDialog* dlg) override
-    {
-        int rc = wxTestingModalHook::Enter(dlg);
-        return rc == wxID_NONE ? wxID_CANCEL : rc;
-    }
-    void ReportFailure(const wxString& msg) override { ADD_FAILURE() << msg.utf8_string(); }
-};
-
-// What a directory dialog looked like when it was shown.
-struct DialogueVu
-{
-    wxString ouvert; // the folder it opened on
-    long style = 0;
-    wxString titre;
-};
-
-// The folder a GTK directory chooser shows, once it has loaded it. wxDirDialog::GetPath()
-// stays empty on GTK until the user accepts, so the chooser is asked directly.
-wxString DossierCourant(wxDirDialog* dlg)
-{
-    using Fonction = char* (*)(void*);
-    static Fonction courant = (Fonction)dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder");
-    static auto libere = (void (*)(void*))dlsym(RTLD_DEFAULT, "g_free");
-    if (!courant || !libere)
-        return "(GTK introuvable)";
-    wxString dossier;
-    ProcessEventsUntil(
-        [&]
-        {
-            char* c = courant(dlg->GetHandle());
-            if (c)
-                dossier = wxString::FromUTF8(c);
-            libere(c);
-            return !dossier.empty();
-        },
-        3000);
-    return dossier;
-}
-
-// Answers a directory dialog: records how it opened, chooses `chemin` and ends it with
-// `reponse`.
-class ChoixRepertoire : public wxExpectModalBase<wxDirDialog, ChoixRepertoire>
-{
-public:
-    explicit ChoixRepertoire(const wxString& chemin, int reponse = wxID_OK,
-                             DialogueVu* vu = nullptr)
-        : chemin(chemin), reponse(reponse), vu(vu)
-    {
-    }
-
-protected:
-    int OnInvoked(wxDirDialog* dlg) const override
-    {
-        if (vu)
-        {
-            vu->ouvert = DossierCourant(dlg);
-            vu->style = dlg->GetWindowStyleFlag();
-            vu->titre = dlg->GetMessage();
-        }
-        if (reponse == wxID_OK)
-        {
-            dlg->SetPath(chemin);
-            // What GTK's accept handler stores for GetPath().
-            dlg->wxDirDialogBase::SetPath(chemin);
-        }
-        return reponse;
-    }
-
-private:
-    wxString chemin;
-    int reponse;
-    DialogueVu* vu;
-};
-
-void SignaleAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
-                      const wxString& msg)
-{
-    ADD_FAILURE_AT(file.utf8_str(), line) << "assertion " << cond.utf8_string() << " "
-                                          << msg.utf8_string() << " in " << func.utf8_string();
-}
-
-struct Environnement : ::testing::Environment
-{
-    void SetUp() override { wxSetAssertHandler(SignaleAssertion); }
-};
-const auto* environnement = ::testing::AddGlobalTestEnvironment(new Environnement);
-
-template <class T> T* Enfant(wxWindow* parent)
-{
-    for (wxWindow* w : parent->GetChildren())
-        if (T* t = dynamic_cast<T*>(w))
-            return t;
-    return nullptr;
-}
-
 // A directory field in a shown frame.
 struct Champ
 {
@@ -143,9 +31,7 @@ struct Champ
 
     void Clique()
     {
-        wxCommandEvent ev(wxEVT_BUTTON, bouton->GetId());
-        ev.SetEventObject(bouton);
-        bouton->ProcessWindowEvent(ev);
+        CliqueBouton(bouton);
         ProcessEvents(10);
     }
     void Choisit(const wxString& chemin, DialogueVu* vu = nullptr)
@@ -215,8 +101,7 @@ TEST(ChampRepertoire, UnDossierCreeDansLeDialogueEstRetenu)
         int OnInvoked(wxDirDialog* dlg) const override
         {
             wxMkdir(chemin);
-            dlg->SetPath(chemin);
-            dlg->wxDirDialogBase::SetPath(chemin);
+            AccepteChemin(dlg, chemin);
             return wxID_OK;
         }
     };

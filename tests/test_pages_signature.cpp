@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <wx/radiobox.h>
-#include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/uiaction.h>
 
 #include "GuiTest.h"
+#include "OutilsGui.h"
 #include "PanelSaisieParametresSignature.h"
-#include "test_pages_slider_outils.h"
 
 namespace
 {
@@ -27,11 +26,7 @@ struct Page
     explicit Page(const wxColour& couleur = *wxBLACK)
     {
         page = new PanelSaisieParametresSignature(fenetre.frame, -1, couleur);
-        wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(page, 1, wxEXPAND);
-        fenetre.frame->SetSizer(sizer);
-        fenetre.frame->Layout();
-        ProcessEvents(20);
+        EmpileDansFenetre(fenetre.frame, {page});
         taille = Enfants<PanelSaisieSlider>(page).at(0);
         slider = Enfants<wxSlider>(taille).at(0);
         spin = Enfants<wxSpinButton>(taille).at(0);
@@ -41,14 +36,7 @@ struct Page
         texte = Enfants<wxTextCtrl>(page).at(0);
     }
 
-    void Choisit(int choix)
-    {
-        position->SetSelection(choix);
-        wxCommandEvent ev(wxEVT_RADIOBOX, position->GetId());
-        ev.SetInt(choix);
-        ev.SetEventObject(position);
-        position->GetEventHandler()->ProcessEvent(ev);
-    }
+    void Choisit(int choix) { SelectionneRadio(position, choix); }
 };
 } // namespace
 
@@ -141,8 +129,7 @@ TEST(PanelSaisieParametresSignature, TexteRenduTelQuel)
 TEST(PanelSaisieParametresSignature, TexteTapeAuClavier)
 {
     Page p;
-    p.texte->SetFocus();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return wxWindow::FindFocus() == p.texte; }, 2000));
+    ASSERT_TRUE(DonneFocus(p.texte));
     wxUIActionSimulator sim;
     sim.Text("  Photo 1  ");
     EXPECT_TRUE(ProcessEventsUntil([&] { return p.page->GetSignature() == "  Photo 1  "; }, 3000))

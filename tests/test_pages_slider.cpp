@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <wx/sizer.h>
 #include <wx/uiaction.h>
 
 #include "GuiTest.h"
+#include "OutilsGui.h"
 #include "PanelSaisieSlider.h"
-#include "test_pages_slider_outils.h"
 
 namespace
 {
@@ -42,11 +41,7 @@ struct Saisie
     {
         panel = new PanelSaisieSlider(fenetre.frame, -1, wxString::FromUTF8(s.label), s.min, s.max,
                                       s.valeur, s.decimales);
-        wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(panel, 0, wxEXPAND);
-        fenetre.frame->SetSizer(sizer);
-        fenetre.frame->Layout();
-        ProcessEvents(20);
+        EmpileDansFenetre(fenetre.frame, {panel}, 0);
         label = Enfants<wxStaticText>(panel).at(0);
         slider = Enfants<wxSlider>(panel).at(0);
         std::vector<wxTextCtrl*> textes = Enfants<wxTextCtrl>(panel);
@@ -195,9 +190,7 @@ TEST(PanelSaisieSlider, LectureEnRetardApresAutresDeplacements)
                              wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
     {
         e.slider->SetValue(e.slider->GetValue() + 1);
-        wxScrollEvent ev(type, e.slider->GetId(), e.slider->GetValue(), wxHORIZONTAL);
-        ev.SetEventObject(e.slider);
-        e.slider->GetEventHandler()->ProcessEvent(ev);
+        DefileSlider(e.slider, type);
     }
     EXPECT_DOUBLE_EQ(e.panel->GetValeurReelle(), 2.0);
     EXPECT_EQ(e.lecture->GetValue(), "1.5");
@@ -209,8 +202,7 @@ TEST(PanelSaisieSlider, LectureEnRetardApresAutresDeplacements)
 TEST(PanelSaisieSlider, CurseurDeplaceAuClavierLectureEnRetard)
 {
     Saisie e(sortes[0]);
-    e.slider->SetFocus();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return wxWindow::FindFocus() == e.slider; }, 2000));
+    ASSERT_TRUE(DonneFocus(e.slider));
     wxUIActionSimulator sim;
     sim.Char(WXK_RIGHT);
     ASSERT_TRUE(ProcessEventsUntil([&] { return e.slider->GetValue() != 15; }, 2000));
@@ -231,8 +223,7 @@ TEST(PanelSaisieSlider, CurseurDeplaceAuClavierLectureEnRetard)
 TEST(PanelSaisieSlider, FlechesDuClavierSurLesFlechesDeReglage)
 {
     Saisie e(sortes[3]);
-    e.spin->SetFocus();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return wxWindow::FindFocus() == e.spin; }, 2000));
+    ASSERT_TRUE(DonneFocus(e.spin));
     wxUIActionSimulator sim;
     for (int i = 1; i <= 105; ++i)
     {

@@ -1,15 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dirdlg.h>
-#include <wx/filefn.h>
 #include <wx/radiobox.h>
 #include <wx/scrolwin.h>
 #include <wx/slider.h>
@@ -18,11 +14,9 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#define wxTEST_DIALOG_HOOK_CLASS CrochetDialogues
-#include <wx/testing.h>
-
 #include "GuiTest.h"
 #include "ImagesTest.h"
+#include "OutilsGui.h"
 #include "PanelParametresSortie.h"
 #include "PanelSaisieParametresImageSortie.h"
 #include "PanelSaisieRepertoire.h"
@@ -30,131 +24,6 @@
 
 namespace
 {
-// Dialog expectations reported as test failures; an unexpected dialog is cancelled
-// instead of being shown, so that a failing test never blocks.
-class CrochetDialogues : public wxTestingModalHook
-{
-public:
-    CrochetDialogues(const char* file, int line, const char* func)
-        : wxTestingModalHook(file, line, func)
-    {
-    }
-
-protected:
-    int Enter(wxDialog* dlg) override
-    {
-        int rc = wxTestingModalHook::Enter(dlg);
-        return rc == wxID_NONE ? wxID_CANCEL : rc;
-    }
-    void ReportFailure(const wxString& msg) override { ADD_FAILURE() << msg.utf8_string(); }
-};
-
-// What a directory dialog looked like when it was shown.
-struct DialogueVu
-{
-    wxString ouvert; // the folder it opened on
-    long style = 0;
-    wxString titre;
-};
-
-// The folder a GTK directory chooser shows, once it has loaded it. wxDirDialog::GetPath()
-// stays empty on GTK until the user accepts, so the chooser is asked directly.
-wxString DossierCourant(wxDirDialog* dlg)
-{
-    using Fonction = char* (*)(void*);
-    static Fonction courant = (Fonction)dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder");
-    static auto libere = (void (*)(void*))dlsym(RTLD_DEFAULT, "g_free");
-    if (!courant || !libere)
-        return "(GTK introuvable)";
-    wxString dossier;
-    ProcessEventsUntil(
-        [&]
-        {
-            char* c = courant(dlg->GetHandle());
-            if (c)
-                dossier = wxString::FromUTF8(c);
-            libere(c);
-            return !dossier.empty();
-        },
-        3000);
-    return dossier;
-}
-
-// Answers a directory dialog: records how it opened, chooses `chemin` and ends it with
-// `reponse`.
-class ChoixRepertoire : public wxExpectModalBase<wxDirDialog, ChoixRepertoire>
-{
-public:
-    explicit ChoixRepertoire(const wxString& chemin, int reponse = wxID_OK,
-                             DialogueVu* vu = nullptr)
-        : chemin(chemin), reponse(reponse), vu(vu)
-    {
-    }
-
-protected:
-    int OnInvoked(wxDirDialog* dlg) const override
-    {
-        if (vu)
-        {
-            vu->ouvert = DossierCourant(dlg);
-            vu->style = dlg->GetWindowStyleFlag();
-            vu->titre = dlg->GetMessage();
-        }
-        if (reponse == wxID_OK)
-        {
-            dlg->SetPath(chemin);
-            // What GTK's accept handler stores for GetPath().
-            dlg->wxDirDialogBase::SetPath(chemin);
-        }
-        return reponse;
-    }
-
-private:
-    wxString chemin;
-    int reponse;
-    DialogueVu* vu;
-};
-
-void SignaleAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
-                      const wxString& msg)
-{
-    // Sizer-flag checks raised inside the slider input are that input's business; reported once.
-    static bool signale = false;
-    if (cond.StartsWith("CheckSizerFlags") && func == "DoInsert")
-    {
-        if (!signale)
-            fprintf(stderr, "note: sizer flags refused by the toolkit: %s\n",
-                    (const char*)msg.BeforeFirst('\n').utf8_str());
-        signale = true;
-        return;
-    }
-    ADD_FAILURE_AT(file.utf8_str(), line) << "assertion " << cond.utf8_string() << " "
-                                          << msg.utf8_string() << " in " << func.utf8_string();
-}
-
-struct Environnement : ::testing::Environment
-{
-    void SetUp() override { wxSetAssertHandler(SignaleAssertion); }
-};
-const auto* environnement = ::testing::AddGlobalTestEnvironment(new Environnement);
-
-template <class T> T* Enfant(wxWindow* parent)
-{
-    for (wxWindow* w : parent->GetChildren())
-        if (T* t = dynamic_cast<T*>(w))
-            return t;
-    return nullptr;
-}
-
-template <class T> std::vector<T*> Enfants(wxWindow* parent)
-{
-    std::vector<T*> v;
-    for (wxWindow* w : parent->GetChildren())
-        if (T* t = dynamic_cast<T*>(w))
-            v.push_back(t);
-    return v;
-}
-
 // The controls of one output box, found among its children.
 struct Boite
 {
@@ -178,11 +47,7 @@ struct Boite
     }
     void Coche(bool coche)
     {
-        redimensionnement->SetValue(coche);
-        wxCommandEvent ev(wxEVT_CHECKBOX, redimensionnement->GetId());
-        ev.SetEventObject(redimensionnement);
-        ev.SetInt(coche);
-        redimensionnement->ProcessWindowEvent(ev);
+        CocheCase(redimensionnement, coche);
         ProcessEvents(10);
     }
 };
@@ -313,33 +178,20 @@ struct PageSortie : ::testing::Test
 
     void ChoisitBase()
     {
-        wxButton* b = Enfant<wxButton>(base);
-        wxTEST_DIALOG(
-            {
-                wxCommandEvent ev(wxEVT_BUTTON, b->GetId());
-                ev.SetEventObject(b);
-                b->ProcessWindowEvent(ev);
-            },
-            ChoixRepertoire(wxString::FromUTF8(t.Chemin())));
+        wxTEST_DIALOG(CliqueBouton(Enfant<wxButton>(base)),
+                      ChoixRepertoire(wxString::FromUTF8(t.Chemin())));
         ASSERT_EQ(page->GetRepertoireDestination().utf8_string(), t.Chemin());
     }
 
     void Type(int n)
     {
-        type->SetSelection(n);
-        wxCommandEvent ev(wxEVT_RADIOBOX, type->GetId());
-        ev.SetEventObject(type);
-        ev.SetInt(n);
-        type->ProcessWindowEvent(ev);
+        SelectionneRadio(type, n);
         ProcessEvents(10);
     }
 
     void Fleche(bool haut)
     {
-        wxSpinEvent ev(haut ? wxEVT_SCROLL_LINEUP : wxEVT_SCROLL_LINEDOWN, fleches->GetId());
-        ev.SetEventObject(fleches);
-        ev.SetPosition(fleches->GetValue() + (haut ? 1 : -1));
-        fleches->ProcessWindowEvent(ev);
+        PasSpin(fleches, haut);
         ProcessEvents(5);
     }
 
@@ -543,20 +395,11 @@ TEST_F(PageSortie, UnClicSurLeTypeDejaChoisiGardeLesSaisies)
                     return wxPoint(x + 6, y + 6);
         return wxPoint(-1, -1);
     };
-    wxUIActionSimulator sim;
     auto Clique = [&](int item, const std::function<bool()>& arrive)
     {
-        for (int essai = 0; essai < 10 && !arrive(); ++essai)
-        {
-            fenetre.frame->Raise();
-            ProcessEvents(50);
-            const wxPoint p = Point(item);
-            ASSERT_NE(p, wxPoint(-1, -1)) << item;
-            sim.MouseMove(p);
-            ProcessEvents(30);
-            sim.MouseClick();
-            ProcessEventsUntil(arrive, 500);
-        }
+        SCOPED_TRACE(item);
+        CliqueALaSouris(
+            fenetre.frame, [&] { return Point(item); }, arrive);
     };
     Clique(1, [&] { return type->GetSelection() == 1; });
     ASSERT_EQ(type->GetSelection(), 1);

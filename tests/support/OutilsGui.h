@@ -1,0 +1,357 @@
+#ifndef OUTILSGUI_H
+#define OUTILSGUI_H
+
+// Helpers for the tests of the pages: finding controls in the window tree,
+// sending them real events, answering their dialogs, collecting the log.
+
+#include <dlfcn.h>
+
+#include <functional>
+#include <initializer_list>
+#include <ostream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/colordlg.h>
+#include <wx/dirdlg.h>
+#include <wx/frame.h>
+#include <wx/log.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
+
+#include <wx/testing.h>
+
+#include "GuiTest.h"
+
+inline void PrintTo(const wxColour& c, std::ostream* os)
+{
+    *os << c.GetAsString(wxC2S_CSS_SYNTAX).utf8_string();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window tree.
+
+// The first direct child of `parent` of type T, or null.
+template <class T> T* Enfant(wxWindow* parent)
+{
+    for (wxWindow* w : parent->GetChildren())
+        if (T* t = dynamic_cast<T*>(w))
+            return t;
+    return nullptr;
+}
+
+// Direct children of `w` of type T, in creation order.
+template <class T> std::vector<T*> Enfants(wxWindow* w)
+{
+    std::vector<T*> trouves;
+    for (wxWindow* enfant : w->GetChildren())
+        if (T* t = dynamic_cast<T*>(enfant))
+            trouves.push_back(t);
+    return trouves;
+}
+
+// Every descendant of `w` of type T, depth first, in creation order.
+template <class T> std::vector<T*> Descendants(wxWindow* w)
+{
+    std::vector<T*> trouves;
+    for (wxWindow* enfant : w->GetChildren())
+    {
+        if (T* t = dynamic_cast<T*>(enfant))
+            trouves.push_back(t);
+        std::vector<T*> dessous = Descendants<T>(enfant);
+        trouves.insert(trouves.end(), dessous.begin(), dessous.end());
+    }
+    return trouves;
+}
+
+// Stacks `fenetres` in `frame` through a vertical sizer, each expanded with
+// `proportion`, and lays them out.
+inline void EmpileDansFenetre(wxFrame* frame, std::initializer_list<wxWindow*> fenetres,
+                              int proportion = 1)
+{
+    wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+    for (wxWindow* w : fenetres)
+        sizer->Add(w, proportion, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Layout();
+    ProcessEvents(20);
+}
+
+// Gives `w` the keyboard focus; true once the toolkit reports it there.
+inline bool DonneFocus(wxWindow* w, int ms = 2000)
+{
+    w->SetFocus();
+    return ProcessEventsUntil([w] { return wxWindow::FindFocus() == w; }, ms);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events sent through the controls' own handler chains.
+
+// A click on the button.
+inline void CliqueBouton(wxButton* bouton)
+{
+    wxCommandEvent ev(wxEVT_BUTTON, bouton->GetId());
+    ev.SetEventObject(bouton);
+    bouton->GetEventHandler()->ProcessEvent(ev);
+}
+
+// The check box ticked or unticked, with the event it sends.
+inline void CocheCase(wxCheckBox* caseacocher, bool coche)
+{
+    caseacocher->SetValue(coche);
+    wxCommandEvent ev(wxEVT_CHECKBOX, caseacocher->GetId());
+    ev.SetEventObject(caseacocher);
+    ev.SetInt(coche);
+    caseacocher->GetEventHandler()->ProcessEvent(ev);
+}
+
+// Item `choix` of the radio box selected, with the event it sends.
+inline void SelectionneRadio(wxRadioBox* boite, int choix)
+{
+    boite->SetSelection(choix);
+    wxCommandEvent ev(wxEVT_RADIOBOX, boite->GetId());
+    ev.SetEventObject(boite);
+    ev.SetInt(choix);
+    boite->GetEventHandler()->ProcessEvent(ev);
+}
+
+// One arrow step of the spin button, carrying the position the step leads to.
+inline void PasSpin(wxSpinButton* spin, bool haut)
+{
+    wxSpinEvent ev(haut ? wxEVT_SCROLL_LINEUP : wxEVT_SCROLL_LINEDOWN, spin->GetId());
+    ev.SetEventObject(spin);
+    ev.SetPosition(spin->GetValue() + (haut ? 1 : -1));
+    spin->GetEventHandler()->ProcessEvent(ev);
+}
+
+// A scroll event of `type` from the slider, at its current position.
+inline void DefileSlider(wxSlider* slider, wxEventType type)
+{
+    wxScrollEvent ev(type, slider->GetId(), slider->GetValue(), wxHORIZONTAL);
+    ev.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(ev);
+}
+
+// A drag of the slider's thumb to `position`: the position changes and the
+// slider sends its thumb-track event.
+inline void Glisse(wxSlider* slider, int position)
+{
+    slider->SetValue(position);
+    DefileSlider(slider, wxEVT_SCROLL_THUMBTRACK);
+}
+
+// A real mouse click at `point()`. Other test programs may share the X server
+// and cover the frame for a moment: while `arrivee()` does not hold, the frame
+// is raised and the click made again, ten times at most.
+inline void CliqueALaSouris(wxFrame* frame, const std::function<wxPoint()>& point,
+                            const std::function<bool()>& arrivee)
+{
+    wxUIActionSimulator sim;
+    for (int essai = 0; essai < 10 && !arrivee(); ++essai)
+    {
+        frame->Raise();
+        ProcessEvents(50);
+        const wxPoint p = point();
+        ASSERT_NE(p, wxPoint(-1, -1)) << "nothing to click";
+        sim.MouseMove(p);
+        ProcessEvents(30);
+        sim.MouseClick();
+        ProcessEventsUntil(arrivee, 500);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The log.
+
+// Collects the messages logged while it is alive.
+class JournalTest : public wxLog
+{
+public:
+    JournalTest() : precedent(wxLog::SetActiveTarget(this)) {}
+    ~JournalTest() override { wxLog::SetActiveTarget(precedent); }
+    std::vector<wxString> erreurs;
+    std::vector<wxString> autres;
+
+protected:
+    void DoLogRecord(wxLogLevel niveau, const wxString& texte, const wxLogRecordInfo&) override
+    {
+        (niveau == wxLOG_Error ? erreurs : autres).push_back(texte);
+    }
+
+private:
+    wxLog* precedent;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs, answered through wxTEST_DIALOG.
+
+// Dialog expectations reported as test failures; an unexpected dialog is cancelled
+// instead of being shown, so that a failing test never blocks.
+class CrochetDialogues : public wxTestingModalHook
+{
+public:
+    CrochetDialogues(const char* fichier, int ligne, const char* fonction)
+        : wxTestingModalHook(fichier, ligne, fonction)
+    {
+    }
+
+protected:
+    int Enter(wxDialog* dialogue) override
+    {
+        int rc = wxTestingModalHook::Enter(dialogue);
+        return rc == wxID_NONE ? wxID_CANCEL : rc;
+    }
+    void ReportFailure(const wxString& message) override { ADD_FAILURE() << message.utf8_string(); }
+};
+#undef wxTEST_DIALOG_HOOK_CLASS
+#define wxTEST_DIALOG_HOOK_CLASS CrochetDialogues
+
+// Answers a colour dialog: notes the colour it opened on, then chooses
+// `couleur` and closes with `id`.
+class ChoixCouleur : public wxExpectModalBase<wxColourDialog, ChoixCouleur>
+{
+public:
+    ChoixCouleur(const wxColour& couleur, int id, wxColour* ouverte_sur = nullptr)
+        : couleur(couleur), id(id), ouverte_sur(ouverte_sur)
+    {
+    }
+
+protected:
+    int OnInvoked(wxColourDialog* dialogue) const override
+    {
+        if (ouverte_sur)
+            *ouverte_sur = dialogue->GetColourData().GetColour();
+        dialogue->GetColourData().SetColour(couleur);
+        // GTK reads the colour back from its native chooser when the dialog
+        // closes with OK: put it there as a user's choice would.
+        struct Acces : wxColourDialog
+        {
+            using wxColourDialog::ColourDataToDialog;
+        };
+        void (wxColourDialog::*vers_dialogue)() = &Acces::ColourDataToDialog;
+        (dialogue->*vers_dialogue)();
+        return id;
+    }
+
+private:
+    wxColour couleur;
+    int id;
+    wxColour* ouverte_sur;
+};
+
+// A colour swatch button: a cancelled dialog changes nothing; a confirmed colour
+// becomes both colours of the swatch and the getter's value; every dialog
+// opens on the toolkit's default colour, never on the swatch's.
+inline void VerifieDialogueCouleur(wxButton* bouton, const std::function<wxColour()>& getter)
+{
+    const wxColour defaut = wxColourData().GetColour();
+    const wxColour initiale = getter();
+    ASSERT_NE(initiale, defaut) << "the swatch must start on another colour than the default";
+
+    wxColour ouverte_sur;
+    ChoixCouleur annule(wxColour(1, 2, 3), wxID_CANCEL, &ouverte_sur);
+    wxTEST_DIALOG(CliqueBouton(bouton), annule);
+    EXPECT_EQ(ouverte_sur, defaut);
+    EXPECT_EQ(getter(), initiale);
+    EXPECT_EQ(bouton->GetBackgroundColour(), initiale);
+    EXPECT_EQ(bouton->GetForegroundColour(), initiale);
+
+    const wxColour premiere(12, 200, 77);
+    ouverte_sur = wxColour();
+    ChoixCouleur choix(premiere, wxID_OK, &ouverte_sur);
+    wxTEST_DIALOG(CliqueBouton(bouton), choix);
+    EXPECT_EQ(ouverte_sur, defaut);
+    EXPECT_EQ(getter(), premiere);
+    EXPECT_EQ(bouton->GetBackgroundColour(), premiere);
+    EXPECT_EQ(bouton->GetForegroundColour(), premiere);
+
+    // The second dialog is not preset with the first choice.
+    const wxColour seconde(250, 128, 3);
+    ouverte_sur = wxColour();
+    ChoixCouleur second_choix(seconde, wxID_OK, &ouverte_sur);
+    wxTEST_DIALOG(CliqueBouton(bouton), second_choix);
+    EXPECT_EQ(ouverte_sur, defaut);
+    EXPECT_NE(ouverte_sur, premiere);
+    EXPECT_EQ(getter(), seconde);
+    EXPECT_EQ(bouton->GetBackgroundColour(), seconde);
+    EXPECT_EQ(bouton->GetForegroundColour(), seconde);
+}
+
+// What a directory dialog looked like when it was shown.
+struct DialogueVu
+{
+    wxString ouvert; // the folder it opened on
+    long style = 0;
+    wxString titre;
+};
+
+// The folder a GTK directory chooser shows, once it has loaded it. wxDirDialog::GetPath()
+// stays empty on GTK until the user accepts, so the chooser is asked directly.
+inline wxString DossierCourant(wxDirDialog* dialogue)
+{
+    using Fonction = char* (*)(void*);
+    static Fonction courant = (Fonction)dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_folder");
+    static auto libere = (void (*)(void*))dlsym(RTLD_DEFAULT, "g_free");
+    if (!courant || !libere)
+        return "(GTK introuvable)";
+    wxString dossier;
+    ProcessEventsUntil(
+        [&]
+        {
+            char* c = courant(dialogue->GetHandle());
+            if (c)
+                dossier = wxString::FromUTF8(c);
+            libere(c);
+            return !dossier.empty();
+        },
+        3000);
+    return dossier;
+}
+
+// Puts `chemin` in a directory dialog as the folder the user accepts.
+inline void AccepteChemin(wxDirDialog* dialogue, const wxString& chemin)
+{
+    dialogue->SetPath(chemin);
+    // What GTK's accept handler stores for GetPath().
+    dialogue->wxDirDialogBase::SetPath(chemin);
+}
+
+// Answers a directory dialog: records how it opened, chooses `chemin` and ends it with
+// `reponse`.
+class ChoixRepertoire : public wxExpectModalBase<wxDirDialog, ChoixRepertoire>
+{
+public:
+    explicit ChoixRepertoire(const wxString& chemin, int reponse = wxID_OK,
+                             DialogueVu* vu = nullptr)
+        : chemin(chemin), reponse(reponse), vu(vu)
+    {
+    }
+
+protected:
+    int OnInvoked(wxDirDialog* dialogue) const override
+    {
+        if (vu)
+        {
+            vu->ouvert = DossierCourant(dialogue);
+            vu->style = dialogue->GetWindowStyleFlag();
+            vu->titre = dialogue->GetMessage();
+        }
+        if (reponse == wxID_OK)
+            AccepteChemin(dialogue, chemin);
+        return reponse;
+    }
+
+private:
+    wxString chemin;
+    int reponse;
+    DialogueVu* vu;
+};
+
+#endif
