@@ -4,7 +4,7 @@ BUILD ?= build
 BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run check check-asan bench clean
+.PHONY: all deps configure build run check check-asan bench captures clean
 
 all: build
 
@@ -31,9 +31,14 @@ check-asan: deps
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) -L thread
 
+# Speed and memory on real photographs (Debian's mate-backgrounds), against ImageMagick's convert.
 bench: build
 	sh bench/prepare-photos.sh
 	./$(BUILD)/bench_moteur
+	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD)/bench_run
+
+captures: build
+	sh scripts/captures.sh $(BUILD) docs/captures
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)

@@ -1,17 +1,13 @@
 #!/bin/sh
 # Screenshots of Tavolin's six pages and of a run in progress, for the README.
 #   sh scripts/captures.sh [build directory] [output folder]
-# Needs the built library (make build), Xvfb and ImageMagick's import.
+# Needs a configured build directory (make build), Xvfb and ImageMagick.
 set -eu
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 SORTIE=${2:-docs/captures}
 
-cmake --build "$BUILD" --target tavolin_core
-# shellcheck disable=SC2046
-g++ -std=c++17 -O1 -o "$BUILD/captures_pages" tests/captures_pages.cpp -Iinclude -Itests/support \
-  $(wx-config --cxxflags) $(pkg-config --cflags Magick++) \
-  "$BUILD/libtavolin_core.a" $(wx-config --libs) $(pkg-config --libs Magick++) -pthread
+cmake --build "$BUILD" --target captures_pages
 
 # Photos for the run: Debian's mate-backgrounds when installed, else generated ones.
 # A fixed scratch folder, so that the path shown on the output page stays the same.

@@ -9,14 +9,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <list>
 #include <memory>
 #include <thread>
-#include <list>
 #include <utility>
 
 namespace encadreur_texte
@@ -38,7 +37,6 @@ wxString DepuisOctets(const std::string& octets)
         texte = wxString(octets.data(), wxConvISO8859_1, octets.size());
     return texte;
 }
-
 } // namespace encadreur_texte
 
 namespace
