@@ -20,9 +20,9 @@ build: configure
 run: build
 	./$(BUILD)/tavolin
 
-check: build
+# The sanitizer run comes first, so that the full suite's summary closes the output.
+check: build check-asan
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
-	$(MAKE) check-asan
 
 # Thread tests again, with AddressSanitizer and UndefinedBehaviorSanitizer.
 check-asan: deps

@@ -180,7 +180,7 @@ void Regle(Encadreur& e, const std::string& source, const std::string& destinati
 int main(int argc, char** argv)
 {
     Lanceur lanceur; // first, while this process is small
-    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
 
     char modele[] = "/tmp/bench-moteur-XXXXXX";
     if (!mkdtemp(modele))

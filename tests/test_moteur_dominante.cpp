@@ -270,6 +270,16 @@ TEST(Dominante, CommeLaReferenceSurDesImagesVariees)
         images.emplace_back("jpeg gris", imagestest::LitImage(rep / "gris.jpg"));
     }
     {
+        // 8-bit colours but for the very last pixel: counted the long way.
+        std::vector<Rgb16> px(200 * 150);
+        std::uniform_int_distribution<unsigned> d(0, 40);
+        for (Rgb16& c : px)
+            c = Rgb16{d(alea) * 257 * 6, d(alea) * 257 * 3, d(alea) * 257};
+        images.emplace_back("8 bits", ImageDePixels(200, 150, px));
+        px.back() = Rgb16{1000, 2000, 3001};
+        images.emplace_back("presque 8 bits", ImageDePixels(200, 150, px));
+    }
+    {
         // With transparency: the library's histogram tells colours apart by
         // their opacity too.
         Magick::Image transparente(Magick::Geometry(64, 64), Magick::Color(1000, 2000, 3000));

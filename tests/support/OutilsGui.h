@@ -94,32 +94,33 @@ inline bool DonneFocus(wxWindow* w, int ms = 2000)
 // ---------------------------------------------------------------------------------------------
 // Events sent through the controls' own handler chains.
 
+// A command event of `type` from `w`, carrying `valeur`.
+inline void EnvoieCommande(wxWindow* w, wxEventType type, int valeur = 0)
+{
+    wxCommandEvent ev(type, w->GetId());
+    ev.SetEventObject(w);
+    ev.SetInt(valeur);
+    w->GetEventHandler()->ProcessEvent(ev);
+}
+
 // A click on the button.
 inline void CliqueBouton(wxButton* bouton)
 {
-    wxCommandEvent ev(wxEVT_BUTTON, bouton->GetId());
-    ev.SetEventObject(bouton);
-    bouton->GetEventHandler()->ProcessEvent(ev);
+    EnvoieCommande(bouton, wxEVT_BUTTON);
 }
 
 // The check box ticked or unticked, with the event it sends.
 inline void CocheCase(wxCheckBox* caseacocher, bool coche)
 {
     caseacocher->SetValue(coche);
-    wxCommandEvent ev(wxEVT_CHECKBOX, caseacocher->GetId());
-    ev.SetEventObject(caseacocher);
-    ev.SetInt(coche);
-    caseacocher->GetEventHandler()->ProcessEvent(ev);
+    EnvoieCommande(caseacocher, wxEVT_CHECKBOX, coche);
 }
 
 // Item `choix` of the radio box selected, with the event it sends.
 inline void SelectionneRadio(wxRadioBox* boite, int choix)
 {
     boite->SetSelection(choix);
-    wxCommandEvent ev(wxEVT_RADIOBOX, boite->GetId());
-    ev.SetEventObject(boite);
-    ev.SetInt(choix);
-    boite->GetEventHandler()->ProcessEvent(ev);
+    EnvoieCommande(boite, wxEVT_RADIOBOX, choix);
 }
 
 // One arrow step of the spin button, carrying the position the step leads to.
