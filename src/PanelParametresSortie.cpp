@@ -171,7 +171,10 @@ void PanelParametresSortie::OnSpinButtonUpNombreSorties(wxCommandEvent& WXUNUSED
     }
     catch (const std::exception& e)
     {
-        wxLogError(wxT("On ne peut plus créer une nouvelle sortie: %s"), wxString(e.what()));
+        wxString texte = wxString::FromUTF8(e.what());
+        if (texte.empty())
+            texte = wxString(e.what());
+        wxLogError(wxT("On ne peut plus créer une nouvelle sortie: %s"), texte);
         NombreSorties = panel_encadrement.size();
         AfficheNombreSorties();
     }

@@ -111,12 +111,14 @@ bool ThreadTraitement::CreeListeImage(wxString repertoiresource)
 void ThreadTraitement::RecupereFichiers(wxString extension, wxDir& dir)
 {
     // The toolkit's own pattern matching tells cases apart here: every file is
-    // listed and matched ignoring case.
+    // listed and matched ignoring case. Its "files" are whatever is not a
+    // directory: broken links, devices and pipes are left out.
     const wxString motif = extension.Lower();
+    const wxString repertoire = dir.GetNameWithSep();
     wxString nom;
     for (bool suite = dir.GetFirst(&nom, wxEmptyString, wxDIR_FILES); suite;
          suite = dir.GetNext(&nom))
-        if (wxMatchWild(motif, nom.Lower(), false))
+        if (wxMatchWild(motif, nom.Lower(), false) && wxFileExists(repertoire + nom))
             liste_images.push_back(nom);
 }
 

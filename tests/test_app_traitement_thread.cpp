@@ -440,6 +440,35 @@ TEST_F(Traitement, RepertoireDeSortieImpossible)
     EXPECT_EQ(app.Compte("LocalValue 1"), 0);
 }
 
+// Only plain files are listed: a link to a photo is, a broken link, a link to a
+// device and a directory named like a photo are not.
+TEST_F(Traitement, SeulsLesFichiersOrdinairesSontListes)
+{
+    const std::string src = tmp / "src";
+    fs::create_directories(src + "/dossier.jpg");
+    EcritJpegUni(src + "/a.jpg", 40, 30, 10, 10, 10);
+    fs::create_symlink(src + "/a.jpg", src + "/vers-a.JPG");
+    fs::create_symlink(src + "/absent.jpg", src + "/casse.jpg");
+    fs::create_symlink("/dev/null", src + "/nul.jpeg");
+    const std::string base = tmp / "base";
+    fs::create_directory(base);
+    Application app;
+    app.ChoisitSource(src, false);
+    app.ChoisitBase(base);
+    app.ChoisitType(1);
+    app.Lance();
+    std::set<std::string> fichiers;
+    for (const auto& v : app.vus)
+        if (v.StartsWith("LabelFichier "))
+            fichiers.insert(v.utf8_string());
+    EXPECT_EQ(fichiers, (std::set<std::string>{"LabelFichier Fichier en cours: a.jpg",
+                                               "LabelFichier Fichier en cours: vers-a.JPG"}));
+    EXPECT_EQ(app.Compte("LocalRange 2"), 1);
+    EXPECT_EQ(Arbre(base + "/Sortie 1"),
+              (std::set<std::string>{"cadre-a.jpg", "cadre-vers-a.JPG"}));
+    SansMessage();
+}
+
 // A source directory removed after the list was built is logged; the others are processed.
 TEST_F(Traitement, RepertoireSourceDisparu)
 {

@@ -256,33 +256,26 @@ inline void VerifieDialogueCouleur(wxButton* bouton, const std::function<wxColou
     const wxColour initiale = getter();
     ASSERT_NE(initiale, defaut) << "the swatch must start on another colour than the default";
 
-    wxColour ouverte_sur;
-    ChoixCouleur annule(wxColour(1, 2, 3), wxID_CANCEL, &ouverte_sur);
-    wxTEST_DIALOG(CliqueBouton(bouton), annule);
-    EXPECT_EQ(ouverte_sur, defaut);
-    EXPECT_EQ(getter(), initiale);
-    EXPECT_EQ(bouton->GetBackgroundColour(), initiale);
-    EXPECT_EQ(bouton->GetForegroundColour(), initiale);
-
+    // One dialog answered with `choisie` and `id`: it opens on the default colour and
+    // leaves `attendue` in the getter and as both colours of the swatch.
+    auto Dialogue = [&](const wxColour& choisie, int id, const wxColour& attendue)
+    {
+        SCOPED_TRACE(choisie.GetAsString(wxC2S_CSS_SYNTAX).utf8_string());
+        wxColour ouverte_sur;
+        ChoixCouleur reponse(choisie, id, &ouverte_sur);
+        wxTEST_DIALOG(CliqueBouton(bouton), reponse);
+        EXPECT_EQ(ouverte_sur, defaut);
+        EXPECT_EQ(getter(), attendue);
+        EXPECT_EQ(bouton->GetBackgroundColour(), attendue);
+        EXPECT_EQ(bouton->GetForegroundColour(), attendue);
+        return ouverte_sur;
+    };
+    Dialogue(wxColour(1, 2, 3), wxID_CANCEL, initiale);
     const wxColour premiere(12, 200, 77);
-    ouverte_sur = wxColour();
-    ChoixCouleur choix(premiere, wxID_OK, &ouverte_sur);
-    wxTEST_DIALOG(CliqueBouton(bouton), choix);
-    EXPECT_EQ(ouverte_sur, defaut);
-    EXPECT_EQ(getter(), premiere);
-    EXPECT_EQ(bouton->GetBackgroundColour(), premiere);
-    EXPECT_EQ(bouton->GetForegroundColour(), premiere);
-
+    Dialogue(premiere, wxID_OK, premiere);
     // The second dialog is not preset with the first choice.
     const wxColour seconde(250, 128, 3);
-    ouverte_sur = wxColour();
-    ChoixCouleur second_choix(seconde, wxID_OK, &ouverte_sur);
-    wxTEST_DIALOG(CliqueBouton(bouton), second_choix);
-    EXPECT_EQ(ouverte_sur, defaut);
-    EXPECT_NE(ouverte_sur, premiere);
-    EXPECT_EQ(getter(), seconde);
-    EXPECT_EQ(bouton->GetBackgroundColour(), seconde);
-    EXPECT_EQ(bouton->GetForegroundColour(), seconde);
+    EXPECT_NE(Dialogue(seconde, wxID_OK, seconde), premiere);
 }
 
 // What a directory dialog looked like when it was shown.
