@@ -183,6 +183,10 @@ void ThreadTraitement::EncadreFichiers(unsigned int num)
             // thread's own clean-up, which still uses it.
             if (TestDestroy())
             {
+                // Delete() on the GUI thread still reads this object after it
+                // has set the request: end only once the GUI thread runs calls
+                // again, which it does after Delete() has returned.
+                AppelGUI::Execute([] {});
                 arret = true;
                 return;
             }

@@ -543,12 +543,21 @@ TEST(Encadre, SignatureUnicodeEntiere)
     std::setlocale(LC_ALL, "C");
 }
 
+// A one-channel (greyscale) JPEG file.
+bool JpegGris(const Magick::Image& image)
+{
+    return image.colorSpace() == Magick::GRAYColorspace || image.type() == Magick::GrayscaleType;
+}
+
 // A greyscale photograph keeps the colours of its frames and signature.
 TEST(Encadre, PhotoEnNiveauxDeGrisCadreEtSignatureEnCouleur)
 {
     Essai t;
-    t.Source("gris.jpg", 400, 300, 128, 128, 128);
-    ASSERT_EQ(LitImage(t.source / "gris.jpg").type(), Magick::GrayscaleType);
+    // A one-channel JPEG, as a camera's black-and-white mode writes it.
+    Magick::Image grise(Magick::Geometry(400, 300), Magick::Color(32896, 32896, 32896));
+    grise.type(Magick::GrayscaleType);
+    imagestest::EcritImage(grise, t.source / "gris.jpg");
+    ASSERT_TRUE(JpegGris(LitImage(t.source / "gris.jpg")));
     ASSERT_TRUE(t.e.SetPourcentagesCadres({5}));
     t.e.SetCouleursCadres({wxColour(220, 20, 20)});
     t.e.SetCouleursAutoCadres({false});
@@ -573,5 +582,5 @@ TEST(Encadre, PhotoEnNiveauxDeGrisCadreEtSignatureEnCouleur)
     t.e.SetCouleursCadres({wxColour(200, 200, 200)});
     t.e.SetSignature("");
     ASSERT_EQ(t.e.Encadre("gris.jpg"), "");
-    EXPECT_EQ(LitImage(t.destination / "cadre-gris.jpg").type(), Magick::GrayscaleType);
+    EXPECT_TRUE(JpegGris(LitImage(t.destination / "cadre-gris.jpg")));
 }
