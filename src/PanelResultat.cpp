@@ -186,7 +186,7 @@ void PanelResultat::SetLabelAvancementGlobal(wxString label)
     AppelGUI::Execute(
         [this, &label]
         {
-            label_avancement_global->SetLabel(label);
+            label_avancement_global->SetLabelText(label);
             sizer_panel_resultat->Layout();
             Observe(wxT("LabelGlobal ") + label);
         });
@@ -197,7 +197,7 @@ void PanelResultat::SetLabelAvancementLocal(wxString label)
     AppelGUI::Execute(
         [this, &label]
         {
-            label_avancement_local->SetLabel(label);
+            label_avancement_local->SetLabelText(label);
             sizer_panel_resultat->Layout();
             Observe(wxT("LabelLocal ") + label);
         });
@@ -208,7 +208,7 @@ void PanelResultat::SetLabelNomFichierTraite(wxString label)
     AppelGUI::Execute(
         [this, &label]
         {
-            label_nom_fichier_traite->SetLabel(label);
+            label_nom_fichier_traite->SetLabelText(label);
             sizer_panel_resultat->Layout();
             Observe(wxT("LabelFichier ") + label);
         });

@@ -149,6 +149,14 @@ TEST(FenetrePrincipale, TitreOngletsEtPages)
     EXPECT_FALSE(annuler->IsShown());
     EXPECT_FALSE(annuler->GetLabel().empty());
 
+    // Names are shown as they are: an "&" in a file name is no mnemonic.
+    r->SetLabelNomFichierTraite(W("Fichier en cours: Tom & Léa.jpg"));
+    r->SetLabelAvancementLocal(W("Écriture vers: DESTINATION/R&D//s"));
+    std::vector<wxStaticText*> lignes = Enfants<wxStaticText>(r);
+    ASSERT_EQ(lignes.size(), 3u);
+    EXPECT_EQ(lignes[1]->GetLabelText(), W("Écriture vers: DESTINATION/R&D//s"));
+    EXPECT_EQ(lignes[2]->GetLabelText(), W("Fichier en cours: Tom & Léa.jpg"));
+
     // With no run, a close request destroys the window without a question.
     frame->Close();
     EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));

@@ -440,6 +440,35 @@ TEST_F(Traitement, RepertoireDeSortieImpossible)
     EXPECT_EQ(app.Compte("LocalValue 1"), 0);
 }
 
+// A plain file where a source directory's output directory should be: it is
+// logged, the directory is still listed and announced, and its output's
+// directory below then fails in turn.
+TEST_F(Traitement, RepertoireDuSousRepertoireImpossible)
+{
+    const std::string src = tmp / "src";
+    fs::create_directories(src + "/sous");
+    EcritJpegUni(src + "/sous/a.jpg", 40, 30, 10, 10, 10);
+    const std::string base = tmp / "base";
+    fs::create_directory(base);
+    EcritFichier(base + "/sous", "un fichier");
+    Application app;
+    app.ChoisitSource(src, true);
+    app.ChoisitBase(base);
+    app.ChoisitType(1);
+    app.Lance();
+    EXPECT_EQ(
+        journal.Erreurs(),
+        (std::vector<wxString>{
+            W("erreur à la création d'un des répertoires de sortie: " + base + "/sous"),
+            W("erreur à la création d'un des répertoires de sortie: " + base + "/sous/Sortie 1")}));
+    EXPECT_EQ(journal.Messages().size(), 2u);
+    EXPECT_EQ(app.vus, (std::vector<wxString>{
+                           "GlobalRange 1", "GlobalValue 0",
+                           W("LabelGlobal Traitement du répertoire SOURCE/sous en cours..."),
+                           "LocalRange 1", "GlobalValue 1", "Termine"}));
+    EXPECT_EQ(LitFichier(base + "/sous"), "un fichier");
+}
+
 // Only plain files are listed: a link to a photo is, a broken link, a link to a
 // device and a directory named like a photo are not.
 TEST_F(Traitement, SeulsLesFichiersOrdinairesSontListes)
