@@ -21,6 +21,10 @@ public:
     int GetValeurEntiere();
     double GetValeurReelle();
 
+    // Shows `texte` in a read-only read-out sized to the text and two blanks,
+    // measured on a temporary text control of `proprietaire`. The caller lays out.
+    static void AfficheLecture(wxWindow* proprietaire, wxTextCtrl* lecture, const wxString& texte);
+
 private:
     void AfficheValeurSlider();
     void OnSpinButtonUpReglageFin(wxCommandEvent& event);

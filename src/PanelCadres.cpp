@@ -96,15 +96,8 @@ std::vector<bool> PanelCadres::GetCouleursAuto()
 
 void PanelCadres::AfficheNombreCadres()
 {
-    wxString stemp = wxString::Format("%d", NombreCadres);
-    wxTextCtrl* mesure = new wxTextCtrl(this, -1);
-    int largeur = 0, hauteur = 0;
-    mesure->GetTextExtent(stemp + "  ", &largeur, &hauteur);
-    // The control's own frame and padding come on top of the text (large on GTK).
-    wxSize cadre = mesure->GetSizeFromTextSize(0, 0);
-    mesure->Destroy();
-    text_ctrl_nombre_cadres->SetSizeHints(largeur + 2 + cadre.x, std::max(hauteur + 5, cadre.y));
-    text_ctrl_nombre_cadres->ChangeValue(stemp);
+    PanelSaisieSlider::AfficheLecture(this, text_ctrl_nombre_cadres,
+                                      wxString::Format("%d", NombreCadres));
     sizer_parametres_cadres->Layout();
 }
 

@@ -1,4 +1,5 @@
 #include "PanelParametresSortie.h"
+#include "PanelSaisieSlider.h"
 
 #include <algorithm>
 #include <cassert>
@@ -130,18 +131,8 @@ int PanelParametresSortie::GetTailleRedimensionement(int index)
 
 void PanelParametresSortie::AfficheNombreSorties()
 {
-    wxString stemp = wxString::Format(wxT("%d"), NombreSorties);
-    wxTextCtrl* mesure = new wxTextCtrl(this, -1, wxEmptyString);
-    int largeur = 0;
-    int hauteur = 0;
-    mesure->GetTextExtent(stemp + wxT("  "), &largeur, &hauteur);
-    // The text's size is not the control's: GTK adds the entry's own padding and frame,
-    // without which the count is scrolled out of sight.
-    const wxSize minimum = mesure->GetSizeFromTextSize(largeur + 2, hauteur);
-    mesure->Destroy();
-    text_ctrl_nombre_sorties->SetSizeHints(std::max(largeur + 2, minimum.x),
-                                           std::max(hauteur + 5, minimum.y));
-    text_ctrl_nombre_sorties->SetValue(stemp);
+    PanelSaisieSlider::AfficheLecture(this, text_ctrl_nombre_sorties,
+                                      wxString::Format(wxT("%d"), NombreSorties));
     sizer_nombre_sorties->Layout();
 }
 

@@ -67,17 +67,22 @@ double PanelSaisieSlider::GetValeurReelle()
     return slider_valeur->GetValue() / std::pow(10.0, nombre_decimales);
 }
 
-void PanelSaisieSlider::AfficheValeurSlider()
+void PanelSaisieSlider::AfficheLecture(wxWindow* proprietaire, wxTextCtrl* lecture,
+                                       const wxString& texte)
 {
-    wxString stemp = wxString::Format("%g", GetValeurReelle());
-    wxTextCtrl* mesure = new wxTextCtrl(this, -1);
+    wxTextCtrl* mesure = new wxTextCtrl(proprietaire, -1);
     int largeur = 0, hauteur = 0;
-    mesure->GetTextExtent(stemp + "  ", &largeur, &hauteur);
+    mesure->GetTextExtent(texte + "  ", &largeur, &hauteur);
     // The control's own frame and padding come on top of the text (large on GTK).
     wxSize cadre = mesure->GetSizeFromTextSize(0, 0);
     mesure->Destroy();
-    text_ctrl->SetSizeHints(largeur + 2 + cadre.x, std::max(hauteur + 5, cadre.y));
-    text_ctrl->ChangeValue(stemp);
+    lecture->SetSizeHints(largeur + 2 + cadre.x, std::max(hauteur + 5, cadre.y));
+    lecture->ChangeValue(texte);
+}
+
+void PanelSaisieSlider::AfficheValeurSlider()
+{
+    AfficheLecture(this, text_ctrl, wxString::Format("%g", GetValeurReelle()));
     Layout();
 }
 
