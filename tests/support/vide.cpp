@@ -1,1 +1,0 @@
-// Placeholder for an object set whose classes are not written yet.
