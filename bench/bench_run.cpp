@@ -15,20 +15,9 @@
 
 #include <Magick++.h>
 #include <wx/app.h>
-#include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/dirdlg.h>
-#include <wx/modalhook.h>
-#include <wx/radiobox.h>
-#include <wx/textctrl.h>
 #include <wx/timer.h>
 
-#include "../tests/support/GuiTest.h"
-#include "FramePrincipal.h"
-#include "PanelChoixImages.h"
-#include "PanelParametresSortie.h"
-#include "PanelResultat.h"
-#include "PanelSaisieParametresSignature.h"
+#include "../tests/support/PreparationTraitement.h"
 #include "ThreadTraitement.h"
 
 namespace fs = std::filesystem;
@@ -37,66 +26,6 @@ using horloge = std::chrono::steady_clock;
 namespace
 {
 const char* const SIGNATURE = "Tavolin 2026";
-
-class Reponses : public wxModalDialogHook
-{
-public:
-    wxString chemin;
-
-protected:
-    int Enter(wxDialog* dlg) override
-    {
-        if (auto* d = dynamic_cast<wxDirDialog*>(dlg))
-        {
-            d->SetPath(chemin);
-            d->wxDirDialogBase::SetPath(chemin);
-            return wxID_OK;
-        }
-        return wxID_CANCEL;
-    }
-    void Exit(wxDialog*) override {}
-};
-
-template <class T> T* Cherche(wxWindow* racine, const std::function<bool(T*)>& condition)
-{
-    for (wxWindow* w : racine->GetChildren())
-    {
-        if (T* t = dynamic_cast<T*>(w))
-            if (condition(t))
-                return t;
-        if (T* t = Cherche<T>(w, condition))
-            return t;
-    }
-    return nullptr;
-}
-
-void Envoie(wxWindow* w, wxCommandEvent& ev)
-{
-    ev.SetEventObject(w);
-    w->ProcessWindowEvent(ev);
-    ProcessEvents(20);
-}
-
-void Clique(wxWindow* racine, const wxString& libelle)
-{
-    wxButton* b = Cherche<wxButton>(racine, [&](wxButton* b) { return b->GetLabel() == libelle; });
-    wxCommandEvent ev(wxEVT_BUTTON, b->GetId());
-    Envoie(b, ev);
-}
-
-class Fenetre : public FramePrincipal
-{
-public:
-    Fenetre()
-        : FramePrincipal(nullptr, -1, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                         wxDEFAULT_FRAME_STYLE)
-    {
-    }
-    PanelResultat* Resultat() { return panel_resultat; }
-    PanelChoixImages* Sources() { return panel_choix_images; }
-    PanelParametresSortie* Sorties() { return panel_parametres_sortie; }
-    PanelSaisieParametresSignature* Signature() { return panel_signature; }
-};
 
 std::string Guillemets(const std::string& s)
 {
@@ -183,7 +112,7 @@ public:
         }
         char modele[] = "/tmp/tavolin-bench-XXXXXX";
         brouillon = mkdtemp(modele);
-        frame = new Fenetre;
+        frame = new FrameEssai;
         SetTopWindow(frame);
         frame->Show();
         CallAfter(&AppBench::Demarre);
@@ -200,33 +129,25 @@ public:
 private:
     void Demarre()
     {
-        reponses.Register();
-        reponses.chemin = wxString::FromUTF8(photos);
-        Clique(frame->Sources(), "Choisir");
-        wxCheckBox* recursif =
-            Cherche<wxCheckBox>(frame->Sources(), [](wxCheckBox*) { return true; });
-        recursif->SetValue(true);
-        wxCommandEvent ev(wxEVT_CHECKBOX, recursif->GetId());
-        ev.SetInt(1);
-        Envoie(recursif, ev);
-
         fs::create_directories(brouillon + "/tavolin");
-        reponses.chemin = wxString::FromUTF8(brouillon + "/tavolin");
-        Clique(frame->Sorties(), "Choisir");
-        wxRadioBox* type = Cherche<wxRadioBox>(frame->Sorties(), [](wxRadioBox*) { return true; });
-        type->SetSelection(2);
-        wxCommandEvent evt(wxEVT_RADIOBOX, type->GetId());
-        evt.SetInt(2);
-        Envoie(type, evt);
-        Cherche<wxTextCtrl>(frame->Signature(), [](wxTextCtrl* t) { return t->IsEditable(); })
-            ->SetValue(SIGNATURE);
+        reponses.Register();
+        const bool pret = reponses.Preparation(frame, 20).Galerie(
+            wxString::FromUTF8(photos), wxString::FromUTF8(brouillon + "/tavolin"), SIGNATURE);
         reponses.Unregister();
+        wxButton* encadrer = BoutonLibelle(frame->Resultat(), "Encadrer");
+        if (!pret || !encadrer)
+        {
+            std::fprintf(stderr, "réglages du traitement impossibles\n");
+            frame->Destroy();
+            return;
+        }
 
         Bind(wxEVT_TIMER, &AppBench::SurMinuterie, this);
         minuterie.SetOwner(this);
         debut = dernier = horloge::now();
         minuterie.Start(50);
-        Clique(frame->Resultat(), "Encadrer");
+        CliqueBouton(encadrer);
+        ProcessEvents(20);
     }
 
     void SurMinuterie(wxTimerEvent&)
@@ -256,8 +177,8 @@ private:
     }
 
     std::string photos, brouillon;
-    Fenetre* frame = nullptr;
-    Reponses reponses;
+    FrameEssai* frame = nullptr;
+    ReponsesDialogues reponses;
     wxTimer minuterie;
     horloge::time_point debut, dernier;
     horloge::duration ecart_max{};

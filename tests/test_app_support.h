@@ -1,5 +1,6 @@
-// Helpers shared by the application tests: a main window whose pages can be
-// reached, real events on its controls, answers to its dialogs, a log target.
+// Helpers shared by the application tests, over those of the page tests and
+// the set-up of a run: a main window driven as the user does, answers to its
+// message boxes, a log target.
 #ifndef TEST_APP_SUPPORT_H
 #define TEST_APP_SUPPORT_H
 
@@ -12,63 +13,17 @@
 #include <vector>
 
 #include <wx/button.h>
-#include <wx/checkbox.h>
-#include <wx/dirdlg.h>
 #include <wx/gauge.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
-#include <wx/radiobox.h>
-#include <wx/spinbutt.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
-#define wxTEST_DIALOG_HOOK_CLASS CrochetDialoguesApp
-#include <wx/testing.h>
-
-#include "FramePrincipal.h"
 #include "GuiTest.h"
-#include "PanelChoixImages.h"
-#include "PanelParametresSortie.h"
-#include "PanelResultat.h"
+#include "OutilsGui.h"
+#include "PreparationTraitement.h"
 #include "ThreadTraitement.h"
-
-// Expectations not met are test failures; an unexpected dialog is cancelled
-// instead of being shown, so that a failing test never blocks.
-class CrochetDialoguesApp : public wxTestingModalHook
-{
-public:
-    CrochetDialoguesApp(const char* file, int line, const char* func)
-        : wxTestingModalHook(file, line, func)
-    {
-    }
-
-protected:
-    int Enter(wxDialog* dlg) override
-    {
-        int rc = wxTestingModalHook::Enter(dlg);
-        return rc == wxID_NONE ? wxID_CANCEL : rc;
-    }
-    void ReportFailure(const wxString& msg) override { ADD_FAILURE() << msg.utf8_string(); }
-};
-
-// Answers a directory dialog with `chemin`.
-class ChoixRepertoire : public wxExpectModalBase<wxDirDialog, ChoixRepertoire>
-{
-public:
-    explicit ChoixRepertoire(const wxString& chemin) : chemin(chemin) {}
-
-protected:
-    int OnInvoked(wxDirDialog* dlg) const override
-    {
-        dlg->SetPath(chemin);
-        // What GTK's accept handler stores for GetPath().
-        dlg->wxDirDialogBase::SetPath(chemin);
-        return wxID_OK;
-    }
-
-private:
-    wxString chemin;
-};
 
 // What a message box asked.
 struct QuestionVue
@@ -152,45 +107,6 @@ private:
     std::vector<std::pair<wxLogLevel, wxString>> messages;
 };
 
-// The first window below `racine` (depth first, in creation order) of type T
-// for which `condition` holds.
-template <class T>
-T* Cherche(
-    wxWindow* racine, const std::function<bool(T*)>& condition = [](T*) { return true; })
-{
-    for (wxWindow* w : racine->GetChildren())
-    {
-        if (T* t = dynamic_cast<T*>(w))
-            if (condition(t))
-                return t;
-        if (T* t = Cherche<T>(w, condition))
-            return t;
-    }
-    return nullptr;
-}
-
-// Every window of type T directly below `parent`, in creation order.
-template <class T> std::vector<T*> Enfants(wxWindow* parent)
-{
-    std::vector<T*> trouves;
-    for (wxWindow* w : parent->GetChildren())
-        if (T* t = dynamic_cast<T*>(w))
-            trouves.push_back(t);
-    return trouves;
-}
-
-inline void Clique(wxButton* bouton)
-{
-    wxCommandEvent ev(wxEVT_BUTTON, bouton->GetId());
-    ev.SetEventObject(bouton);
-    bouton->ProcessWindowEvent(ev);
-}
-
-inline wxButton* BoutonLibelle(wxWindow* racine, const wxString& libelle)
-{
-    return Cherche<wxButton>(racine, [&](wxButton* b) { return b->GetLabel() == libelle; });
-}
-
 // Clicks the tab of page `page` with the mouse, as the user does.
 inline bool CliqueOnglet(wxNotebook* nb, int page)
 {
@@ -212,21 +128,6 @@ inline bool CliqueOnglet(wxNotebook* nb, int page)
     return false;
 }
 
-// The main window, with its pages in reach.
-class FrameEssai : public FramePrincipal
-{
-public:
-    FrameEssai()
-        : FramePrincipal(nullptr, -1, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                         wxDEFAULT_FRAME_STYLE)
-    {
-    }
-    PanelResultat* Resultat() { return panel_resultat; }
-    PanelChoixImages* Sources() { return panel_choix_images; }
-    PanelParametresSortie* Sorties() { return panel_parametres_sortie; }
-    wxNotebook* Notebook() { return notebook_panel_principal; }
-};
-
 // Drives a main window as the user would: choices through the pages'
 // controls, runs through the run page's buttons.
 struct Application
@@ -235,6 +136,12 @@ struct Application
     PanelResultat* resultat = frame->Resultat();
     std::vector<wxString> vus; // progress updates as applied
     std::function<void(const wxString&)> sur_progression;
+    // Directory dialogs answered through wxTEST_DIALOG.
+    PreparationTraitement preparation{
+        frame,
+        [](wxButton* choisir, const wxString& chemin)
+        { wxTEST_DIALOG(CliqueBouton(choisir), ChoixRepertoire(chemin)); },
+        5};
 
     Application()
     {
@@ -258,52 +165,25 @@ struct Application
 
     void ChoisitSource(const std::string& racine, bool recursif)
     {
-        wxButton* choisir = BoutonLibelle(frame->Sources(), "Choisir");
-        ASSERT_TRUE(choisir);
-        wxTEST_DIALOG(Clique(choisir), ChoixRepertoire(wxString::FromUTF8(racine)));
-        if (recursif)
-        {
-            wxCheckBox* cb = Cherche<wxCheckBox>(frame->Sources());
-            ASSERT_TRUE(cb);
-            cb->SetValue(true);
-            wxCommandEvent ev(wxEVT_CHECKBOX, cb->GetId());
-            ev.SetInt(1);
-            ev.SetEventObject(cb);
-            cb->ProcessWindowEvent(ev);
-        }
-        ProcessEvents(5);
+        ASSERT_TRUE(preparation.Source(wxString::FromUTF8(racine), recursif));
     }
 
     void ChoisitBase(const std::string& base)
     {
-        wxButton* choisir = BoutonLibelle(frame->Sorties(), "Choisir");
-        ASSERT_TRUE(choisir);
-        wxTEST_DIALOG(Clique(choisir), ChoixRepertoire(wxString::FromUTF8(base)));
-        ProcessEvents(5);
+        ASSERT_TRUE(preparation.Base(wxString::FromUTF8(base)));
     }
 
     // 0 "Aucune", 1 simple or multiple, 2 PHPWebGallery.
-    void ChoisitType(int type)
-    {
-        wxRadioBox* radio = Cherche<wxRadioBox>(frame->Sorties());
-        ASSERT_TRUE(radio);
-        radio->SetSelection(type);
-        wxCommandEvent ev(wxEVT_RADIOBOX, radio->GetId());
-        ev.SetInt(type);
-        ev.SetString(radio->GetString(type));
-        ev.SetEventObject(radio);
-        radio->ProcessWindowEvent(ev);
-        ProcessEvents(5);
-    }
+    void ChoisitType(int type) { ASSERT_TRUE(preparation.Type(type)); }
 
-    void AjouteSortie()
+    void AjouteSortie() { ASSERT_TRUE(preparation.AjouteSortie()); }
+
+    // A run of `source` into `base`, with one output of the simple or multiple type.
+    void Prepare(const std::string& source, bool recursif, const std::string& base)
     {
-        wxSpinButton* spin = Cherche<wxSpinButton>(frame->Sorties());
-        ASSERT_TRUE(spin);
-        wxSpinEvent ev(wxEVT_SCROLL_LINEUP, spin->GetId());
-        ev.SetEventObject(spin);
-        spin->ProcessWindowEvent(ev);
-        ProcessEvents(5);
+        ChoisitSource(source, recursif);
+        ChoisitBase(base);
+        ChoisitType(1);
     }
 
     wxButton* Encadrer() { return BoutonLibelle(resultat, "Encadrer"); }
@@ -316,7 +196,7 @@ struct Application
     void Demarre()
     {
         vus.clear();
-        Clique(Encadrer());
+        CliqueBouton(Encadrer());
     }
 
     bool AttendFin(int ms = 60000)

@@ -101,8 +101,16 @@ struct Traitement : ::testing::Test
     JournalEssai journal;
     wxLog* ancien_journal = nullptr;
     RepertoireTemporaire tmp;
+    const std::string src = tmp / "src";
+    const std::string base = tmp / "base";
 
     void SetUp() override { ancien_journal = wxLog::SetActiveTarget(&journal); }
+    // A small dark photo at `rel` below the source folder, with the directories above it.
+    void PetitePhoto(const std::string& rel)
+    {
+        fs::create_directories(fs::path(src + "/" + rel).parent_path());
+        EcritJpegUni(src + "/" + rel, 40, 30, 10, 10, 10);
+    }
     void SansMessage()
     {
         for (const auto& m : journal.Messages())
@@ -152,7 +160,6 @@ SequenceAttendue(const std::vector<std::pair<std::string, std::vector<std::strin
 // photo and one damaged JPEG.
 struct Arborescence : Traitement
 {
-    std::string src = tmp / "src";
     std::map<std::string, Taille> tailles; // relative path -> source size
 
     void SetUp() override
@@ -184,12 +191,10 @@ struct Arborescence : Traitement
 
 TEST_F(Arborescence, DeuxSortiesPuisPHPWebGallery)
 {
-    Application app;
-    app.ChoisitSource(src, true);
     const std::string base = tmp / "sortie";
     fs::create_directory(base);
-    app.ChoisitBase(base);
-    app.ChoisitType(1);
+    Application app;
+    app.Prepare(src, true, base);
     app.AjouteSortie();
     ASSERT_EQ(app.frame->Sorties()->GetNombreEncadrement(), 2u);
 
@@ -283,16 +288,12 @@ TEST_F(Arborescence, DeuxSortiesPuisPHPWebGallery)
 // sub-directory x, a sub-directory y with one image, two outputs.
 TEST_F(Traitement, SequenceDeProgressionDeLExemple)
 {
-    const std::string src = tmp / "src";
     fs::create_directories(src + "/x");
-    fs::create_directories(src + "/y");
-    EcritJpegUni(src + "/a.jpg", 40, 30, 10, 10, 10);
-    EcritJpegUni(src + "/b.jpg", 40, 30, 10, 10, 10);
-    EcritJpegUni(src + "/y/c.jpg", 40, 30, 10, 10, 10);
+    PetitePhoto("a.jpg");
+    PetitePhoto("b.jpg");
+    PetitePhoto("y/c.jpg");
     Application app;
-    app.ChoisitSource(src, true);
-    app.ChoisitBase(tmp.Chemin());
-    app.ChoisitType(1);
+    app.Prepare(src, true, tmp.Chemin());
     app.AjouteSortie();
     app.Lance();
     const auto ab = ListeJpeg(src);
@@ -331,14 +332,11 @@ TEST_F(Traitement, SequenceDeProgressionDeLExemple)
 // flag until its own end, whatever the previous worker still does.
 TEST_F(Traitement, EncadrerAussitotApresLaFin)
 {
-    const std::string src = tmp / "src";
     fs::create_directories(src);
     EcritJpegUni(src + "/a.jpg", 400, 300, 10, 10, 10);
     EcritJpegUni(src + "/b.jpg", 400, 300, 10, 10, 10);
     Application app;
-    app.ChoisitSource(src, false);
-    app.ChoisitBase(tmp.Chemin());
-    app.ChoisitType(1);
+    app.Prepare(src, false, tmp.Chemin());
     int fins = 0;
     std::vector<bool> en_cours_apres_fin;
     app.sur_progression = [&](const wxString& quoi)
@@ -346,7 +344,7 @@ TEST_F(Traitement, EncadrerAussitotApresLaFin)
         if (quoi == "Termine" && ++fins == 1)
         {
             // Still inside the step that shows "Encadrer" again.
-            Clique(app.Encadrer());
+            CliqueBouton(app.Encadrer());
             en_cours_apres_fin.push_back(app.resultat->TraitementEnCours());
         }
         else if (fins == 1)
@@ -377,11 +375,9 @@ TEST_F(Traitement, SansRepertoireSource)
 // no base directory nothing at all is created (not below the file system's root).
 TEST_F(Traitement, TypeAucune)
 {
-    const std::string src = tmp / "src";
     const std::string sous = "tavolin-essai-" + std::to_string(getpid());
-    fs::create_directories(src + "/" + sous);
-    EcritJpegUni(src + "/a.jpg", 40, 30, 10, 10, 10);
-    EcritJpegUni(src + "/" + sous + "/b.jpg", 40, 30, 10, 10, 10);
+    PetitePhoto("a.jpg");
+    PetitePhoto(sous + "/b.jpg");
     Application app;
     app.ChoisitSource(src, true);
     ASSERT_EQ(app.frame->Sorties()->GetRepertoireDestination(), "");
@@ -402,7 +398,6 @@ TEST_F(Traitement, TypeAucune)
     SansMessage();
 
     // With a base directory, the source tree's directories are created there, empty.
-    const std::string base = tmp / "base";
     fs::create_directory(base);
     app.ChoisitBase(base);
     app.Lance();
@@ -415,17 +410,12 @@ TEST_F(Traitement, TypeAucune)
 // logged and skipped, the second is written, its gauge counting after the first.
 TEST_F(Traitement, RepertoireDeSortieImpossible)
 {
-    const std::string src = tmp / "src";
-    fs::create_directories(src);
-    EcritJpegUni(src + "/a.jpg", 40, 30, 10, 10, 10);
-    EcritJpegUni(src + "/b.jpg", 40, 30, 10, 10, 10);
-    const std::string base = tmp / "base";
+    PetitePhoto("a.jpg");
+    PetitePhoto("b.jpg");
     fs::create_directory(base);
     EcritFichier(base + "/Sortie 1", "un fichier");
     Application app;
-    app.ChoisitSource(src, false);
-    app.ChoisitBase(base);
-    app.ChoisitType(1);
+    app.Prepare(src, false, base);
     app.AjouteSortie();
     app.Lance();
     EXPECT_EQ(journal.Erreurs(),
@@ -445,16 +435,11 @@ TEST_F(Traitement, RepertoireDeSortieImpossible)
 // directory below then fails in turn.
 TEST_F(Traitement, RepertoireDuSousRepertoireImpossible)
 {
-    const std::string src = tmp / "src";
-    fs::create_directories(src + "/sous");
-    EcritJpegUni(src + "/sous/a.jpg", 40, 30, 10, 10, 10);
-    const std::string base = tmp / "base";
+    PetitePhoto("sous/a.jpg");
     fs::create_directory(base);
     EcritFichier(base + "/sous", "un fichier");
     Application app;
-    app.ChoisitSource(src, true);
-    app.ChoisitBase(base);
-    app.ChoisitType(1);
+    app.Prepare(src, true, base);
     app.Lance();
     EXPECT_EQ(
         journal.Erreurs(),
@@ -473,18 +458,14 @@ TEST_F(Traitement, RepertoireDuSousRepertoireImpossible)
 // device and a directory named like a photo are not.
 TEST_F(Traitement, SeulsLesFichiersOrdinairesSontListes)
 {
-    const std::string src = tmp / "src";
     fs::create_directories(src + "/dossier.jpg");
-    EcritJpegUni(src + "/a.jpg", 40, 30, 10, 10, 10);
+    PetitePhoto("a.jpg");
     fs::create_symlink(src + "/a.jpg", src + "/vers-a.JPG");
     fs::create_symlink(src + "/absent.jpg", src + "/casse.jpg");
     fs::create_symlink("/dev/null", src + "/nul.jpeg");
-    const std::string base = tmp / "base";
     fs::create_directory(base);
     Application app;
-    app.ChoisitSource(src, false);
-    app.ChoisitBase(base);
-    app.ChoisitType(1);
+    app.Prepare(src, false, base);
     app.Lance();
     std::set<std::string> fichiers;
     for (const auto& v : app.vus)
@@ -501,17 +482,11 @@ TEST_F(Traitement, SeulsLesFichiersOrdinairesSontListes)
 // A source directory removed after the list was built is logged; the others are processed.
 TEST_F(Traitement, RepertoireSourceDisparu)
 {
-    const std::string src = tmp / "src";
-    fs::create_directories(src + "/partie");
-    fs::create_directories(src + "/reste");
-    EcritJpegUni(src + "/partie/a.jpg", 40, 30, 10, 10, 10);
-    EcritJpegUni(src + "/reste/b.jpg", 40, 30, 10, 10, 10);
-    const std::string base = tmp / "base";
+    PetitePhoto("partie/a.jpg");
+    PetitePhoto("reste/b.jpg");
     fs::create_directory(base);
     Application app;
-    app.ChoisitSource(src, true);
-    app.ChoisitBase(base);
-    app.ChoisitType(1);
+    app.Prepare(src, true, base);
     fs::remove_all(src + "/partie");
     app.Lance();
     EXPECT_EQ(journal.Erreurs(),
@@ -525,8 +500,6 @@ TEST_F(Traitement, RepertoireSourceDisparu)
 // A run long enough to be cancelled in its middle: one output, many files.
 struct Annulation : Traitement
 {
-    std::string src = tmp / "src";
-    std::string base = tmp / "base";
     Application app;
 
     void SetUp() override
@@ -536,9 +509,7 @@ struct Annulation : Traitement
         fs::create_directory(base);
         for (int i = 0; i < 12; ++i)
             EcritJpegUni(src + "/p" + std::to_string(i) + ".jpg", 1600, 1200, 30, 60, 90);
-        app.ChoisitSource(src, false);
-        app.ChoisitBase(base);
-        app.ChoisitType(1);
+        app.Prepare(src, false, base);
     }
 
     int Ecrits()
@@ -572,7 +543,7 @@ TEST_F(Annulation, ConfirmeeEnCoursDeTraitement)
     ASSERT_TRUE(ProcessEventsUntil([&] { return app.Compte("LocalValue") >= 2; }));
 
     QuestionVue q;
-    wxTEST_DIALOG(Clique(app.Annuler()), Reponse(wxYES, &q));
+    wxTEST_DIALOG(CliqueBouton(app.Annuler()), Reponse(wxYES, &q));
     EXPECT_EQ(q.message, W("Voulez-vous vraiment interrompre le traitement ?"));
     EXPECT_EQ(q.titre, "Tavolin");
     EXPECT_EQ(q.style & (wxYES_NO | wxICON_QUESTION), wxYES_NO | wxICON_QUESTION);
@@ -603,7 +574,7 @@ TEST_F(Annulation, RefuseeRienNeChange)
     const wxString lignes[] = {app.Ligne(0), app.Ligne(1), app.Ligne(2)};
     const int valeurs[] = {app.Jauge(0)->GetValue(), app.Jauge(1)->GetValue()};
     QuestionVue q;
-    wxTEST_DIALOG(Clique(app.Annuler()), Reponse(wxNO, &q));
+    wxTEST_DIALOG(CliqueBouton(app.Annuler()), Reponse(wxNO, &q));
     EXPECT_EQ(q.fois, 1);
     EXPECT_TRUE(app.resultat->TraitementEnCours());
     EXPECT_EQ(app.vus.size(), vus_avant);
@@ -626,7 +597,7 @@ TEST_F(Annulation, ConfirmeeApresLaFin)
 {
     app.Demarre();
     ASSERT_TRUE(ProcessEventsUntil([&] { return app.Compte("LocalValue") >= 1; }));
-    wxTEST_DIALOG(Clique(app.Annuler()),
+    wxTEST_DIALOG(CliqueBouton(app.Annuler()),
                   Reponse(wxYES, nullptr,
                           [&]
                           {
@@ -645,11 +616,9 @@ TEST_F(Annulation, ConfirmeeApresLaFin)
 // does nothing.
 TEST_F(Traitement, AnnulationSansPointDArretEtSecondClic)
 {
-    const std::string src = tmp / "src";
     for (int i = 0; i < 150; ++i)
         fs::create_directories(src + "/d" + std::to_string(1000 + i));
-    EcritJpegUni(src + "/d1149/a.jpg", 40, 30, 10, 10, 10);
-    const std::string base = tmp / "base";
+    PetitePhoto("d1149/a.jpg");
     fs::create_directory(base);
     Application app;
     app.ChoisitSource(src, true);
@@ -664,11 +633,11 @@ TEST_F(Traitement, AnnulationSansPointDArretEtSecondClic)
         if (repondu && seconds_clics < 3)
         {
             ++seconds_clics;
-            Clique(app.Annuler());
+            CliqueBouton(app.Annuler());
         }
     };
     QuestionVue q;
-    wxTEST_DIALOG(Clique(app.Annuler()), Reponse(wxYES, &q, [&] { repondu = true; }));
+    wxTEST_DIALOG(CliqueBouton(app.Annuler()), Reponse(wxYES, &q, [&] { repondu = true; }));
     app.sur_progression = nullptr;
     EXPECT_EQ(q.fois, 1);
     EXPECT_EQ(seconds_clics, 3);
@@ -689,7 +658,7 @@ TEST_F(Annulation, TrenteCyclesDemarrageAnnulation)
         app.Demarre();
         // Cancel at varied moments: before any update, after a few, later.
         ProcessEventsUntil([&] { return app.Compte("LabelFichier") >= cycle % 4; }, 20000);
-        wxTEST_DIALOG(Clique(app.Annuler()), Reponse(wxYES));
+        wxTEST_DIALOG(CliqueBouton(app.Annuler()), Reponse(wxYES));
         ASSERT_EQ(ThreadTraitement::NombreInstances(), 0) << cycle;
         ASSERT_FALSE(app.resultat->TraitementEnCours()) << cycle;
         ASSERT_EQ(app.Ligne(0), W("Traitement annulé !!!")) << cycle;

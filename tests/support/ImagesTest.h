@@ -21,8 +21,8 @@ private:
 };
 
 // Writes a JPEG of one flat colour (8-bit components) to `chemin`, quality 95.
-void EcritJpegUni(const std::string& chemin, unsigned largeur, unsigned hauteur,
-                  unsigned char r, unsigned char g, unsigned char b);
+void EcritJpegUni(const std::string& chemin, unsigned largeur, unsigned hauteur, unsigned char r,
+                  unsigned char g, unsigned char b);
 
 // Writes an image exactly as given (format taken from the name) without IM
 // interpreting characters of the name.

@@ -1,8 +1,9 @@
 #ifndef OUTILSGUI_H
 #define OUTILSGUI_H
 
-// Helpers for the tests of the pages: finding controls in the window tree,
-// sending them real events, answering their dialogs, collecting the log.
+// Helpers for the tests of the pages, over those of GuiTest.h (the window tree,
+// events sent to the controls): layout, focus, mouse clicks, answers to their
+// dialogs, the log.
 
 #include <dlfcn.h>
 
@@ -14,15 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
-#include <wx/checkbox.h>
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
 #include <wx/frame.h>
 #include <wx/log.h>
-#include <wx/radiobox.h>
 #include <wx/sizer.h>
-#include <wx/slider.h>
-#include <wx/spinbutt.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -36,40 +33,7 @@ inline void PrintTo(const wxColour& c, std::ostream* os)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The window tree.
-
-// The first direct child of `parent` of type T, or null.
-template <class T> T* Enfant(wxWindow* parent)
-{
-    for (wxWindow* w : parent->GetChildren())
-        if (T* t = dynamic_cast<T*>(w))
-            return t;
-    return nullptr;
-}
-
-// Direct children of `w` of type T, in creation order.
-template <class T> std::vector<T*> Enfants(wxWindow* w)
-{
-    std::vector<T*> trouves;
-    for (wxWindow* enfant : w->GetChildren())
-        if (T* t = dynamic_cast<T*>(enfant))
-            trouves.push_back(t);
-    return trouves;
-}
-
-// Every descendant of `w` of type T, depth first, in creation order.
-template <class T> std::vector<T*> Descendants(wxWindow* w)
-{
-    std::vector<T*> trouves;
-    for (wxWindow* enfant : w->GetChildren())
-    {
-        if (T* t = dynamic_cast<T*>(enfant))
-            trouves.push_back(t);
-        std::vector<T*> dessous = Descendants<T>(enfant);
-        trouves.insert(trouves.end(), dessous.begin(), dessous.end());
-    }
-    return trouves;
-}
+// Windows.
 
 // Stacks `fenetres` in `frame` through a vertical sizer, each expanded with
 // `proportion`, and lays them out.
@@ -92,61 +56,7 @@ inline bool DonneFocus(wxWindow* w, int ms = 2000)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Events sent through the controls' own handler chains.
-
-// A command event of `type` from `w`, carrying `valeur`.
-inline void EnvoieCommande(wxWindow* w, wxEventType type, int valeur = 0)
-{
-    wxCommandEvent ev(type, w->GetId());
-    ev.SetEventObject(w);
-    ev.SetInt(valeur);
-    w->GetEventHandler()->ProcessEvent(ev);
-}
-
-// A click on the button.
-inline void CliqueBouton(wxButton* bouton)
-{
-    EnvoieCommande(bouton, wxEVT_BUTTON);
-}
-
-// The check box ticked or unticked, with the event it sends.
-inline void CocheCase(wxCheckBox* caseacocher, bool coche)
-{
-    caseacocher->SetValue(coche);
-    EnvoieCommande(caseacocher, wxEVT_CHECKBOX, coche);
-}
-
-// Item `choix` of the radio box selected, with the event it sends.
-inline void SelectionneRadio(wxRadioBox* boite, int choix)
-{
-    boite->SetSelection(choix);
-    EnvoieCommande(boite, wxEVT_RADIOBOX, choix);
-}
-
-// One arrow step of the spin button, carrying the position the step leads to.
-inline void PasSpin(wxSpinButton* spin, bool haut)
-{
-    wxSpinEvent ev(haut ? wxEVT_SCROLL_LINEUP : wxEVT_SCROLL_LINEDOWN, spin->GetId());
-    ev.SetEventObject(spin);
-    ev.SetPosition(spin->GetValue() + (haut ? 1 : -1));
-    spin->GetEventHandler()->ProcessEvent(ev);
-}
-
-// A scroll event of `type` from the slider, at its current position.
-inline void DefileSlider(wxSlider* slider, wxEventType type)
-{
-    wxScrollEvent ev(type, slider->GetId(), slider->GetValue(), wxHORIZONTAL);
-    ev.SetEventObject(slider);
-    slider->GetEventHandler()->ProcessEvent(ev);
-}
-
-// A drag of the slider's thumb to `position`: the position changes and the
-// slider sends its thumb-track event.
-inline void Glisse(wxSlider* slider, int position)
-{
-    slider->SetValue(position);
-    DefileSlider(slider, wxEVT_SCROLL_THUMBTRACK);
-}
+// The mouse.
 
 // A real mouse click at `point()`. Other test programs may share the X server
 // and cover the frame for a moment: while `arrivee()` does not hold, the frame
@@ -307,14 +217,6 @@ inline wxString DossierCourant(wxDirDialog* dialogue)
         },
         3000);
     return dossier;
-}
-
-// Puts `chemin` in a directory dialog as the folder the user accepts.
-inline void AccepteChemin(wxDirDialog* dialogue, const wxString& chemin)
-{
-    dialogue->SetPath(chemin);
-    // What GTK's accept handler stores for GetPath().
-    dialogue->wxDirDialogBase::SetPath(chemin);
 }
 
 // Answers a directory dialog: records how it opened, chooses `chemin` and ends it with
