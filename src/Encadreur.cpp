@@ -331,19 +331,20 @@ bool AvantDansLeClassement(const CouleurComptee& a, const CouleurComptee& b)
 }
 // Pixel buffers of tens or hundreds of megabytes, several per image: served
 // from the heap and reused from one image to the next instead of being mapped,
-// zero-filled and unmapped each time.
-void GardeLesGrandsBlocs()
+// zero-filled and unmapped each time. The engine runs on a worker thread,
+// whose own arena could not keep such blocks: one arena for the process, set
+// before any thread starts.
+struct GrandsBlocsGardes
 {
-#ifdef __GLIBC__
-    static const bool fait = []
+    GrandsBlocsGardes()
     {
+#ifdef __GLIBC__
+        mallopt(M_ARENA_MAX, 1);
         mallopt(M_MMAP_THRESHOLD, 1 << 30);
         mallopt(M_TRIM_THRESHOLD, 1 << 30);
-        return true;
-    }();
-    (void)fait;
 #endif
-}
+    }
+} grands_blocs_gardes;
 } // namespace
 
 Encadreur::Encadreur()
@@ -352,7 +353,6 @@ Encadreur::Encadreur()
       prefixe_nom_image_encadree("cadre-"), repertoire_source(""), repertoire_destination(""),
       redimensionnement(0)
 {
-    GardeLesGrandsBlocs();
 }
 
 bool Encadreur::SetPourcentagesCadres(std::vector<double> pourcentages)
