@@ -24,12 +24,13 @@ run: build
 check: build check-asan
 	cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
 
-# Thread tests again, with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test again (the thread tests above all), with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 check-asan: deps
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DTAVOLIN_SANITIZE=ON
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS) -L thread
+	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
 
 # Speed and memory on real photographs (Debian's mate-backgrounds), against ImageMagick's convert.
 bench: build

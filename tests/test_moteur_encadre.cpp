@@ -415,6 +415,8 @@ TEST(Encadre, EchecsMessagesEtRienEcrit)
     // A destination directory that does not exist; the settings survive.
     t.e.SetRedimensionnement(0);
     ASSERT_TRUE(t.e.SetPourcentagesCadres({1, 1}));
+    t.e.SetCouleursCadres({wxColour(0, 0, 0), wxColour(0, 0, 0)});
+    t.e.SetCouleursAutoCadres({false, false});
     t.e.SetRepertoireDestination(W(dst + "/absent"));
     EXPECT_EQ(U(t.e.Encadre("bonne.jpg")),
               "erreur lors de la sauvegarde de l'image encadrée bonne.jpg:  impossible de créer "
