@@ -34,7 +34,6 @@ private:
     void AfficheNombreCadres();
     void OnSpinButtonUpNombreCadres(wxCommandEvent& event);
     void OnSpinButtonDownNombreCadres(wxCommandEvent& event);
-    void RecentreSpinButton();
     void AjusteDefilement();
 
     int NombreCadres;

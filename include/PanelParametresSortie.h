@@ -41,7 +41,6 @@ private:
     void CreeSortieSimpleOuMultiple();
     void CreeSortiePHPWebGallery();
     void AjusteZoneSorties();
-    void RecentreSpinButton();
 
     int NombreSorties;
     PanelSaisieRepertoire* panel_saisie_repertoire_base;

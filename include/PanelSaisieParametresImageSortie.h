@@ -29,6 +29,7 @@ public:
 
 private:
     void on_click_checkbox_redimensionnement(wxCommandEvent& event);
+    void CreeSliderTaille();
 
     wxStaticBox* sizer_panel_saisie_parametres_image_sortie_staticbox;
     wxStaticBoxSizer* sizer_panel_saisie_parametres_image_sortie;

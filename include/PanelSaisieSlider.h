@@ -25,11 +25,14 @@ public:
     // measured on a temporary text control of `proprietaire`. The caller lays out.
     static void AfficheLecture(wxWindow* proprietaire, wxTextCtrl* lecture, const wxString& texte);
 
+    // A pair of arrows whose steps count by direction alone: its position is
+    // put back in the middle of a wide range after every step.
+    static wxSpinButton* CreeFleches(wxWindow* parent);
+
 private:
     void AfficheValeurSlider();
     void OnSpinButtonUpReglageFin(wxCommandEvent& event);
     void OnSpinButtonDownReglageFin(wxCommandEvent& event);
-    void RecentreSpinButton();
 
     wxBoxSizer* sizer;
     wxStaticText* label_valeur;

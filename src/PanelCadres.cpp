@@ -5,15 +5,7 @@
 
 #include <wx/log.h>
 
-namespace
-{
-// The arrows' own position is never read, only the direction of a step. GTK
-// derives that direction from the change of position, so the position is kept
-// in the middle of a wide range: a wrap never reads as a step the other way.
-const int spin_min = 0;
-const int spin_max = 1000000;
-const int spin_centre = 500000;
-} // namespace
+#include "PanelSaisieSlider.h"
 
 std::function<void(int)> PanelCadres::essai_creation_cadre;
 
@@ -25,10 +17,7 @@ PanelCadres::PanelCadres(int nombrecadres, wxWindow* parent, int id)
     label_nombre_cadres = new wxStaticText(this, -1, "Nombre de cadres: ");
     text_ctrl_nombre_cadres = new wxTextCtrl(this, -1, wxString::Format("%d", NombreCadres),
                                              wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-    spin_button_nombre_cadres = new wxSpinButton(this, -1, wxDefaultPosition, wxDefaultSize,
-                                                 wxSP_VERTICAL | wxSP_ARROW_KEYS | wxSP_WRAP);
-    spin_button_nombre_cadres->SetRange(spin_min, spin_max);
-    spin_button_nombre_cadres->SetValue(spin_centre);
+    spin_button_nombre_cadres = PanelSaisieSlider::CreeFleches(this);
 
     wxBoxSizer* sizer_nombre_cadres = new wxBoxSizer(wxHORIZONTAL);
     sizer_nombre_cadres->Add(label_nombre_cadres, 0, wxALL | wxALIGN_CENTER, 2);
@@ -103,7 +92,6 @@ void PanelCadres::AfficheNombreCadres()
 
 void PanelCadres::OnSpinButtonUpNombreCadres(wxCommandEvent&)
 {
-    RecentreSpinButton();
     NombreCadres++;
     try
     {
@@ -139,7 +127,6 @@ void PanelCadres::OnSpinButtonUpNombreCadres(wxCommandEvent&)
 
 void PanelCadres::OnSpinButtonDownNombreCadres(wxCommandEvent&)
 {
-    RecentreSpinButton();
     if (NombreCadres == 0)
         return;
     panels_cadre.back()->Destroy();
@@ -148,12 +135,6 @@ void PanelCadres::OnSpinButtonDownNombreCadres(wxCommandEvent&)
     AfficheNombreCadres();
     sizer_cadres->Layout();
     AjusteDefilement();
-}
-
-// Deferred: GTK records the new position after the handler returns.
-void PanelCadres::RecentreSpinButton()
-{
-    CallAfter([this] { spin_button_nombre_cadres->SetValue(spin_centre); });
 }
 
 // The scroll range follows the boxes added or removed.

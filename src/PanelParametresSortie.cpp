@@ -12,13 +12,6 @@
 
 namespace
 {
-// The spin button's own value is never read, only the direction of a step. GTK tells an up
-// step from a down step by the change of value, which a wrap-around or a stop at an end would
-// falsify: the value is kept in the middle of a wide range.
-const int spin_min = 0;
-const int spin_max = 1000000;
-const int spin_centre = 500000;
-
 // The caller keeps the index within the list; never read outside it.
 bool IndexValide(int index, size_t nombre)
 {
@@ -49,10 +42,7 @@ PanelParametresSortie::PanelParametresSortie(wxWindow* parent, int id)
     NombreSorties = 1;
     text_ctrl_nombre_sorties =
         new wxTextCtrl(this, -1, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-    spin_button_nombre_sorties = new wxSpinButton(this, -1, wxDefaultPosition, wxDefaultSize,
-                                                  wxSP_VERTICAL | wxSP_ARROW_KEYS | wxSP_WRAP);
-    spin_button_nombre_sorties->SetRange(spin_min, spin_max);
-    spin_button_nombre_sorties->SetValue(spin_centre);
+    spin_button_nombre_sorties = PanelSaisieSlider::CreeFleches(this);
     sizer_nombre_sorties = new wxBoxSizer(wxHORIZONTAL);
     sizer_nombre_sorties->Add(label_nombre_sorties, 0, wxALL | wxALIGN_CENTER, 2);
     sizer_nombre_sorties->Add(text_ctrl_nombre_sorties, 0, wxALL | wxALIGN_CENTER, 2);
@@ -138,7 +128,6 @@ void PanelParametresSortie::AfficheNombreSorties()
 
 void PanelParametresSortie::OnSpinButtonUpNombreSorties(wxCommandEvent& WXUNUSED(event))
 {
-    RecentreSpinButton();
     try
     {
         const wxString nom = wxT("Sortie ") + wxString::Format(wxT("%d"), NombreSorties + 1);
@@ -173,7 +162,6 @@ void PanelParametresSortie::OnSpinButtonUpNombreSorties(wxCommandEvent& WXUNUSED
 
 void PanelParametresSortie::OnSpinButtonDownNombreSorties(wxCommandEvent& WXUNUSED(event))
 {
-    RecentreSpinButton();
     if (NombreSorties < 2 || panel_encadrement.size() < 2)
         return;
     PanelSaisieParametresImageSortie* derniere = panel_encadrement.back();
@@ -270,10 +258,4 @@ void PanelParametresSortie::AjusteZoneSorties()
     // The scrollable area follows the boxes, so that every box can be scrolled to.
     sw_parametre->FitInside();
     sw_parametre->Layout();
-}
-
-// Deferred: GTK records the spin button's new value after the handler returns.
-void PanelParametresSortie::RecentreSpinButton()
-{
-    CallAfter([this] { spin_button_nombre_sorties->SetValue(spin_centre); });
 }

@@ -42,10 +42,7 @@ PanelSaisieParametresImageSortie::PanelSaisieParametresImageSortie(
     if (redimensionnement)
     {
         checkbox_redimensionnement->SetValue(true);
-        panel_saisie_taille_redimensionnement = new PanelSaisieSlider(
-            this, -1, wxT("Taille maximum du grand côté: "), 100, 3000, 500, 0);
-        sizer_panel_saisie_parametres_image_sortie->Add(panel_saisie_taille_redimensionnement, 0,
-                                                        wxALL | wxEXPAND, 2);
+        CreeSliderTaille();
     }
 
     SetSizer(sizer_panel_saisie_parametres_image_sortie);
@@ -90,12 +87,7 @@ void PanelSaisieParametresImageSortie::on_click_checkbox_redimensionnement(
     if (checkbox_redimensionnement->IsChecked())
     {
         if (!panel_saisie_taille_redimensionnement)
-        {
-            panel_saisie_taille_redimensionnement = new PanelSaisieSlider(
-                this, -1, wxT("Taille maximum du grand côté: "), 100, 3000, 500, 0);
-            sizer_panel_saisie_parametres_image_sortie->Add(panel_saisie_taille_redimensionnement,
-                                                            0, wxALL | wxEXPAND, 2);
-        }
+            CreeSliderTaille();
         sizer_panel_saisie_parametres_image_sortie->Layout();
     }
     else if (panel_saisie_taille_redimensionnement)
@@ -112,4 +104,13 @@ void PanelSaisieParametresImageSortie::on_click_checkbox_redimensionnement(
         parent->FitInside();
         parent->Layout();
     }
+}
+
+// The maximum long side, back at 500, last in the box.
+void PanelSaisieParametresImageSortie::CreeSliderTaille()
+{
+    panel_saisie_taille_redimensionnement =
+        new PanelSaisieSlider(this, -1, wxT("Taille maximum du grand côté: "), 100, 3000, 500, 0);
+    sizer_panel_saisie_parametres_image_sortie->Add(panel_saisie_taille_redimensionnement, 0,
+                                                    wxALL | wxEXPAND, 2);
 }

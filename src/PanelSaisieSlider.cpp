@@ -33,10 +33,7 @@ PanelSaisieSlider::PanelSaisieSlider(wxWindow* parent, int id, wxString label, f
         new wxSlider(this, -1, valeur, min, max, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL);
     text_ctrl =
         new wxTextCtrl(this, -1, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
-    spin_button_reglage_fin = new wxSpinButton(this, -1, wxDefaultPosition, wxDefaultSize,
-                                               wxSP_VERTICAL | wxSP_ARROW_KEYS | wxSP_WRAP);
-    spin_button_reglage_fin->SetRange(spin_min, spin_max);
-    spin_button_reglage_fin->SetValue(spin_centre);
+    spin_button_reglage_fin = CreeFleches(this);
 
     AfficheValeurSlider();
 
@@ -88,7 +85,6 @@ void PanelSaisieSlider::AfficheValeurSlider()
 
 void PanelSaisieSlider::OnSpinButtonUpReglageFin(wxCommandEvent&)
 {
-    RecentreSpinButton();
     if (slider_valeur->GetValue() == max)
         return;
     slider_valeur->SetValue(slider_valeur->GetValue() + 1);
@@ -97,15 +93,26 @@ void PanelSaisieSlider::OnSpinButtonUpReglageFin(wxCommandEvent&)
 
 void PanelSaisieSlider::OnSpinButtonDownReglageFin(wxCommandEvent&)
 {
-    RecentreSpinButton();
     if (slider_valeur->GetValue() == min)
         return;
     slider_valeur->SetValue(slider_valeur->GetValue() - 1);
     AfficheValeurSlider();
 }
 
-// Deferred: GTK records the new position after the handler returns.
-void PanelSaisieSlider::RecentreSpinButton()
+wxSpinButton* PanelSaisieSlider::CreeFleches(wxWindow* parent)
 {
-    CallAfter([this] { spin_button_reglage_fin->SetValue(spin_centre); });
+    wxSpinButton* fleches = new wxSpinButton(parent, -1, wxDefaultPosition, wxDefaultSize,
+                                             wxSP_VERTICAL | wxSP_ARROW_KEYS | wxSP_WRAP);
+    fleches->SetRange(spin_min, spin_max);
+    fleches->SetValue(spin_centre);
+    auto recentre = [fleches](wxCommandEvent& event)
+    {
+        // Deferred: GTK records the new position after the handlers return.
+        fleches->CallAfter([fleches] { fleches->SetValue(spin_centre); });
+        event.Skip(); // the owner handles the step
+    };
+    // The arrows send spin events, command events under these scroll types.
+    fleches->Bind(wxEventTypeTag<wxCommandEvent>(wxEVT_SCROLL_LINEUP), recentre);
+    fleches->Bind(wxEventTypeTag<wxCommandEvent>(wxEVT_SCROLL_LINEDOWN), recentre);
+    return fleches;
 }

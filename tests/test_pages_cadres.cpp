@@ -202,6 +202,9 @@ TEST(PanelCadres, LeNombreSuitLaFlecheAuClavier)
             << "up step " << i << " gave " << nombre();
     }
     p.VerifieNombre(150);
+    // The arrows' own position is back in the middle, far from a wrap.
+    EXPECT_TRUE(ProcessEventsUntil([&] { return p.spin->GetValue() == 500000; }, 2000))
+        << p.spin->GetValue();
     for (int i = 149; i >= 0; --i)
     {
         sim.Char(WXK_DOWN);
