@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Frames one image file at a time with the settings it holds: coloured
@@ -27,6 +28,9 @@ public:
     void SetPrefixeFichier(wxString chaine);
     bool SetQualiteEnregistrement(int pourcentage);
     void SetRedimensionnement(int dimension);
+    // The photos of the run's source tree (full paths): none of them is ever
+    // written over.
+    void SetImagesSources(std::vector<wxString> chemins);
 
     // Frames repertoire_source + "/" + image_a_encadrer and writes it; returns
     // "" on success, otherwise a French message naming the failed step.
@@ -36,6 +40,10 @@ private:
     bool ConversionEnPourcentage(double pourcentage, double& valeur_pourcentage);
     Magick::Color ChercheDominante(Magick::Image image);
     Magick::Geometry GeometrieSignature(Magick::Image image, int taille_cadres);
+    // Why nothing may be written at `chemin` (the framed copy of the photo
+    // whose device and inode are `source`), or null.
+    const char* RefusDestination(const std::string& chemin,
+                                 std::pair<unsigned long long, unsigned long long> source);
 
     // Lets the tests look at the computed colours.
     friend class AccesEncadreur;
@@ -54,6 +62,8 @@ private:
     std::string repertoire_source;
     std::string repertoire_destination;
     int redimensionnement;
+    // Device and inode of every source photo, sorted.
+    std::vector<std::pair<unsigned long long, unsigned long long>> images_sources;
 };
 
 #endif

@@ -2,12 +2,15 @@
 
 #include <wx/strconv.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +30,16 @@ std::string VersOctets(const wxString& texte)
     return std::string(octets.data(), octets.length());
 }
 
+// File and directory names get the bytes the toolkit's directory listing and
+// dialogs decoded them from; a name that conversion cannot take goes in UTF-8.
+std::string NomVersOctets(const wxString& nom)
+{
+    const wxScopedCharBuffer octets = nom.mb_str(*wxConvFileName);
+    if (octets.length() == 0 && !nom.empty())
+        return VersOctets(nom);
+    return std::string(octets.data(), octets.length());
+}
+
 // UTF-8 when valid, otherwise Latin-1, so that no text is lost.
 wxString DepuisOctets(const std::string& octets)
 {
@@ -42,6 +55,7 @@ wxString DepuisOctets(const std::string& octets)
 namespace
 {
 using encadreur_texte::DepuisOctets;
+using encadreur_texte::NomVersOctets;
 using encadreur_texte::VersOctets;
 
 wxString Message(const char* etape, const wxString& nom, const std::string& raison)
@@ -88,28 +102,65 @@ bool LitOctets(const std::string& chemin, std::string& octets, struct stat& iden
     return true;
 }
 
-// Writes the bytes to exactly this path, replacing an existing file.
+// Writes the bytes to a new hidden file beside `chemin`, then renames it over
+// `chemin`: an earlier file of that name stays whole until the new one is
+// complete, and nothing is left behind on failure. The new file gets the
+// permissions of a newly created file (0666 less the umask).
 bool EcritOctets(const std::string& chemin, const Magick::Blob& blob, std::string& raison)
 {
-    FILE* f = std::fopen(chemin.c_str(), "wb");
-    if (!f)
+    static std::atomic<unsigned> compteur{0};
+    const std::string repertoire = chemin.substr(0, chemin.rfind('/'));
+    std::string temporaire;
+    int fd = -1;
+    for (int essai = 0; essai < 100 && fd < 0; ++essai)
+    {
+        char nom[64];
+        std::snprintf(nom, sizeof nom, "/.tavolin-%ld-%u.tmp", static_cast<long>(getpid()),
+                      compteur.fetch_add(1));
+        temporaire = repertoire + nom;
+        fd = open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
     {
         raison = RaisonSysteme("impossible de créer", chemin, errno);
         return false;
     }
-    const size_t taille = blob.length();
-    if (std::fwrite(blob.data(), 1, taille, f) != taille || std::fflush(f) != 0)
+    const char* p = static_cast<const char*>(blob.data());
+    size_t reste = blob.length();
+    int erreur = 0;
+    while (reste > 0)
     {
-        raison = RaisonSysteme("impossible d'écrire", chemin, errno);
-        std::fclose(f);
-        return false;
+        const ssize_t n = write(fd, p, reste);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            erreur = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        p += n;
+        reste -= static_cast<size_t>(n);
     }
-    if (std::fclose(f) != 0)
+    if (close(fd) != 0 && erreur == 0)
+        erreur = errno;
+    if (erreur == 0 && rename(temporaire.c_str(), chemin.c_str()) != 0)
+        erreur = errno;
+    if (erreur != 0)
     {
-        raison = RaisonSysteme("impossible d'écrire", chemin, errno);
+        unlink(temporaire.c_str());
+        raison = RaisonSysteme("impossible d'écrire", chemin, erreur);
         return false;
     }
     return true;
+}
+
+using Identite = std::pair<unsigned long long, unsigned long long>;
+
+inline Identite IdentiteDe(const struct stat& s)
+{
+    return {static_cast<unsigned long long>(s.st_dev), static_cast<unsigned long long>(s.st_ino)};
 }
 
 // The image library's luminance of a colour, same expression, same rounding.
@@ -411,17 +462,17 @@ void Encadreur::SetSignature(wxString chaine)
 
 void Encadreur::SetRepertoireSource(wxString chaine)
 {
-    repertoire_source = VersOctets(chaine);
+    repertoire_source = NomVersOctets(chaine);
 }
 
 void Encadreur::SetRepertoireDestination(wxString chaine)
 {
-    repertoire_destination = VersOctets(chaine);
+    repertoire_destination = NomVersOctets(chaine);
 }
 
 void Encadreur::SetPrefixeFichier(wxString chaine)
 {
-    prefixe_nom_image_encadree = VersOctets(chaine);
+    prefixe_nom_image_encadree = NomVersOctets(chaine);
 }
 
 bool Encadreur::SetQualiteEnregistrement(int pourcentage)
@@ -438,6 +489,24 @@ bool Encadreur::SetQualiteEnregistrement(int pourcentage)
 void Encadreur::SetRedimensionnement(int dimension)
 {
     redimensionnement = dimension;
+}
+
+void Encadreur::SetImagesSources(std::vector<wxString> chemins)
+{
+    images_sources.clear();
+    for (const wxString& chemin : chemins)
+    {
+        const std::string octets = NomVersOctets(chemin);
+        struct stat s;
+        // The listed name and, for a link, the photo it leads to.
+        if (lstat(octets.c_str(), &s) == 0)
+            images_sources.push_back(IdentiteDe(s));
+        if (stat(octets.c_str(), &s) == 0)
+            images_sources.push_back(IdentiteDe(s));
+    }
+    std::sort(images_sources.begin(), images_sources.end());
+    images_sources.erase(std::unique(images_sources.begin(), images_sources.end()),
+                         images_sources.end());
 }
 
 bool Encadreur::ConversionEnPourcentage(double pourcentage, double& valeur_pourcentage)
@@ -486,6 +555,27 @@ Magick::Color Encadreur::ChercheDominante(Magick::Image image)
     return couleur_dominante_image;
 }
 
+const char* Encadreur::RefusDestination(const std::string& chemin,
+                                        std::pair<unsigned long long, unsigned long long> source)
+{
+    struct stat lien, cible;
+    if (lstat(chemin.c_str(), &lien) != 0)
+        return nullptr; // a new file
+    const bool a_cible = stat(chemin.c_str(), &cible) == 0;
+    if (IdentiteDe(lien) == source || (a_cible && IdentiteDe(cible) == source))
+        return "la destination est l'image source elle-même";
+    auto est_source = [this](const struct stat& s)
+    { return std::binary_search(images_sources.begin(), images_sources.end(), IdentiteDe(s)); };
+    if (est_source(lien) || (a_cible && est_source(cible)))
+        return "la destination est une image source";
+    // A link is replaced by the new file; its target is left alone.
+    if (S_ISLNK(lien.st_mode) || S_ISREG(lien.st_mode))
+        return nullptr;
+    if (S_ISDIR(lien.st_mode))
+        return "la destination est un répertoire";
+    return "la destination n'est pas un fichier ordinaire";
+}
+
 Magick::Geometry Encadreur::GeometrieSignature(Magick::Image image, int taille_cadres)
 {
     const size_t d = static_cast<size_t>(1.4 * taille_cadres);
@@ -500,7 +590,7 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
     dominante_deja_calcule = false;
     wxString erreur = "";
 
-    const std::string nom_image = VersOctets(image_a_encadrer);
+    const std::string nom_image = NomVersOctets(image_a_encadrer);
     const std::string chemin_source = repertoire_source + "/" + nom_image;
 
     // Reading: the bytes are read here so that the library never interprets
@@ -599,13 +689,10 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
         repertoire_destination + "/" + prefixe_nom_image_encadree + nom_image;
     try
     {
-        // Never replace the photograph by its framed copy.
-        struct stat identite_destination;
-        if (stat(chemin_destination.c_str(), &identite_destination) == 0 &&
-            identite_destination.st_dev == identite_source.st_dev &&
-            identite_destination.st_ino == identite_source.st_ino)
+        const char* refus = RefusDestination(chemin_destination, IdentiteDe(identite_source));
+        if (refus)
             return Message("erreur lors de la sauvegarde de l'image encadrée ", image_a_encadrer,
-                           "la destination est l'image source elle-même");
+                           refus);
 
         image_de_travail.quality(qualite);
         image_de_travail.magick("JPEG");

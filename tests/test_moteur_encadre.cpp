@@ -397,7 +397,7 @@ TEST(Encadre, EchecsMessagesEtRienEcrit)
          {1},
          0,
          "erreur lors de la sauvegarde de l'image encadrée bonne.jpg:  ",
-         "impossible de créer le fichier " + dst + "/cadre-bonne.jpg (Is a directory)"},
+         "la destination est un répertoire"},
     };
     for (const Cas& c : cas)
     {
