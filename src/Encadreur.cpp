@@ -18,6 +18,8 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -68,37 +70,74 @@ std::string RaisonSysteme(const char* action, const std::string& chemin, int num
     return std::string(action) + " le fichier " + chemin + " (" + std::strerror(numero) + ")";
 }
 
-// Reads the whole file at exactly this path; keeps its identity for the
-// later same-file test.
-bool LitOctets(const std::string& chemin, std::string& octets, struct stat& identite,
-               std::string& raison)
+// Reads the file at exactly this path into `blob`, keeping its identity for
+// the later same-file test. A content that does not begin as a JPEG is
+// refused after its first bytes, without reading the rest.
+bool LitJpeg(const std::string& chemin, Magick::Blob& blob, struct stat& identite,
+             std::string& raison)
 {
-    FILE* f = std::fopen(chemin.c_str(), "rb");
-    if (!f)
+    // Non-blocking open: a pipe must not stop the worker.
+    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
     {
         raison = RaisonSysteme("impossible d'ouvrir", chemin, errno);
         return false;
     }
-    if (fstat(fileno(f), &identite) != 0)
+    struct Fermeture
+    {
+        int fd;
+        ~Fermeture() { close(fd); }
+    } fermeture{fd};
+    if (fstat(fd, &identite) != 0)
     {
         raison = RaisonSysteme("impossible de lire", chemin, errno);
-        std::fclose(f);
         return false;
     }
-    octets.clear();
-    if (S_ISREG(identite.st_mode))
-        octets.reserve(static_cast<size_t>(identite.st_size));
-    char tampon[1 << 16];
-    size_t lus;
-    while ((lus = std::fread(tampon, 1, sizeof tampon, f)) > 0)
-        octets.append(tampon, lus);
-    if (std::ferror(f))
+    if (!S_ISREG(identite.st_mode))
+    {
+        raison = "le fichier " + chemin + " n'est pas un fichier ordinaire";
+        return false;
+    }
+    auto lit = [fd](unsigned char* p, size_t n) -> ssize_t
+    {
+        size_t lus = 0;
+        while (lus < n)
+        {
+            const ssize_t k = read(fd, p + lus, n - lus);
+            if (k < 0 && errno == EINTR)
+                continue;
+            if (k < 0)
+                return -1;
+            if (k == 0)
+                break;
+            lus += static_cast<size_t>(k);
+        }
+        return static_cast<ssize_t>(lus);
+    };
+    // Every JPEG stream begins with a start-of-image marker and another marker.
+    unsigned char debut[3];
+    const ssize_t n_debut = lit(debut, sizeof debut);
+    if (n_debut < 0)
     {
         raison = RaisonSysteme("impossible de lire", chemin, errno);
-        std::fclose(f);
         return false;
     }
-    std::fclose(f);
+    if (n_debut < 3 || debut[0] != 0xFF || debut[1] != 0xD8 || debut[2] != 0xFF)
+    {
+        raison = "le fichier n'est pas une image JPEG";
+        return false;
+    }
+    const size_t taille = std::max<size_t>(3, static_cast<size_t>(identite.st_size));
+    std::unique_ptr<unsigned char[]> octets(new unsigned char[taille]);
+    std::memcpy(octets.get(), debut, 3);
+    const ssize_t n_reste = lit(octets.get() + 3, taille - 3);
+    if (n_reste < 0)
+    {
+        raison = RaisonSysteme("impossible de lire", chemin, errno);
+        return false;
+    }
+    blob.updateNoCopy(octets.release(), 3 + static_cast<size_t>(n_reste),
+                      Magick::Blob::NewAllocator);
     return true;
 }
 
@@ -291,10 +330,20 @@ bool CompteCouleurs8Bits(const Magick::Image& image, std::vector<CouleurComptee>
         1, std::min<size_t>({std::thread::hardware_concurrency(), 8, total / 65536 + 1}));
     std::vector<unsigned> ecarts(nombre_fils, 0);
     std::vector<std::thread> fils;
-    for (size_t f = 1; f < nombre_fils; ++f)
-        fils.emplace_back(compte, total * f / nombre_fils, total * (f + 1) / nombre_fils,
-                          std::ref(ecarts[f]));
+    // The parts whose thread could not be started are counted here.
+    size_t demarres = 1;
+    try
+    {
+        for (; demarres < nombre_fils; ++demarres)
+            fils.emplace_back(compte, total * demarres / nombre_fils,
+                              total * (demarres + 1) / nombre_fils, std::ref(ecarts[demarres]));
+    }
+    catch (const std::system_error&)
+    {
+    }
     compte(0, total / nombre_fils, ecarts[0]);
+    for (size_t f = demarres; f < nombre_fils; ++f)
+        compte(total * f / nombre_fils, total * (f + 1) / nombre_fils, ecarts[f]);
     for (std::thread& t : fils)
         t.join();
     for (unsigned e : ecarts)
@@ -380,6 +429,196 @@ bool AvantDansLeClassement(const CouleurComptee& a, const CouleurComptee& b)
         return la > lb;
     return a.cle > b.cle;
 }
+// Turns the pixels upright as the photo is displayed (EXIF orientations 2 to
+// 8); the file is then written with orientation 1 (top-left).
+void MetDebout(Magick::Image& image)
+{
+    const Magick::OrientationType orientation = image.orientation();
+    if (orientation >= Magick::TopRightOrientation && orientation <= Magick::LeftBottomOrientation)
+        image.autoOrient();
+}
+
+// Photos in another colour space than sRGB (CMYK above all) are brought to
+// sRGB, so that the colours drawn and counted are those chosen; greyscale
+// photos stay as they are. A CMYK colour profile would no longer describe the
+// pixels: it goes.
+void VersSrgb(Magick::Image& image)
+{
+    const MagickCore::ColorspaceType espace = image.colorSpace();
+    switch (espace)
+    {
+    case MagickCore::UndefinedColorspace:
+    case MagickCore::sRGBColorspace:
+    case MagickCore::RGBColorspace:
+    case MagickCore::GRAYColorspace:
+    case MagickCore::LinearGRAYColorspace:
+    case MagickCore::Rec601LumaColorspace:
+    case MagickCore::Rec709LumaColorspace:
+        return;
+    default:
+        break;
+    }
+    image.colorSpace(MagickCore::sRGBColorspace);
+    const Magick::Blob profil = image.iccColorProfile();
+    if (profil.length() >= 20 &&
+        std::memcmp(static_cast<const char*>(profil.data()) + 16, "RGB ", 4) != 0)
+        image.profile("ICC", Magick::Blob());
+}
+
+// The library's limits, set once for the process before any image is read:
+// a photograph's pixels stay in memory, an image of absurd declared size is
+// refused before anything is allocated for it.
+struct Limites
+{
+    MagickCore::MagickSizeType cote = 32000;         // pixels, width and height
+    MagickCore::MagickSizeType aire = 160000000;     // pixels
+    MagickCore::MagickSizeType disque = 1ull << 30;  // bytes of disk cache
+    MagickCore::MagickSizeType memoire = 4ull << 30; // bytes, heap and maps
+    MagickCore::MagickSizeType fils = 1;
+
+    Limites()
+    {
+        const long pages = sysconf(_SC_PHYS_PAGES), taille_page = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && taille_page > 0)
+        {
+            const MagickCore::MagickSizeType physique =
+                static_cast<MagickCore::MagickSizeType>(pages) *
+                static_cast<MagickCore::MagickSizeType>(taille_page);
+            memoire = std::min<MagickCore::MagickSizeType>(
+                std::max<MagickCore::MagickSizeType>(physique / 2, 2ull << 30), 16ull << 30);
+        }
+        fils = std::max(1u, std::thread::hardware_concurrency());
+    }
+};
+
+const Limites& LimitesBibliotheque()
+{
+    static const Limites limites;
+    return limites;
+}
+
+// The system's policy file may only lower the limits a program sets (Debian's
+// caps memory at 256 MiB, area at 128 megapixels): a policy of the program's
+// own, with its limits, is read first while the library starts, then removed.
+std::string PolitiqueTemporaire(const Limites& l)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string modele = std::string(tmp && *tmp ? tmp : "/tmp") + "/tavolin-magick-XXXXXX";
+    if (!mkdtemp(modele.data()))
+        return "";
+    auto ligne = [](const char* nom, MagickCore::MagickSizeType valeur)
+    {
+        return std::string("  <policy domain=\"resource\" name=\"") + nom + "\" value=\"" +
+               std::to_string(valeur) + "\"/>\n";
+    };
+    const std::string politique =
+        "<policymap>\n" + ligne("width", l.cote) + ligne("height", l.cote) + ligne("area", l.aire) +
+        ligne("memory", l.memoire) + ligne("map", l.memoire) + ligne("disk", l.disque) +
+        ligne("thread", l.fils) + "</policymap>\n";
+    FILE* f = std::fopen((modele + "/policy.xml").c_str(), "w");
+    if (!f)
+    {
+        rmdir(modele.c_str());
+        return "";
+    }
+    const bool ecrit = std::fputs(politique.c_str(), f) >= 0;
+    if (std::fclose(f) != 0 || !ecrit)
+    {
+        unlink((modele + "/policy.xml").c_str());
+        rmdir(modele.c_str());
+        return "";
+    }
+    return modele;
+}
+
+void PrepareBibliotheque()
+{
+    static std::once_flag une_fois;
+    std::call_once(une_fois,
+                   []
+                   {
+                       const Limites& l = LimitesBibliotheque();
+                       const std::string politique = PolitiqueTemporaire(l);
+                       const char* ancien = std::getenv("MAGICK_CONFIGURE_PATH");
+                       const std::string ancien_chemin = ancien ? ancien : "";
+                       if (!politique.empty())
+                           setenv("MAGICK_CONFIGURE_PATH",
+                                  (politique + (ancien ? ":" + ancien_chemin : "")).c_str(), 1);
+                       Magick::InitializeMagick(nullptr);
+                       // Setting a limit reads the policies: still ours first here.
+                       Magick::ResourceLimits::width(l.cote);
+                       Magick::ResourceLimits::height(l.cote);
+                       Magick::ResourceLimits::area(l.aire);
+                       Magick::ResourceLimits::memory(l.memoire);
+                       Magick::ResourceLimits::map(l.memoire);
+                       Magick::ResourceLimits::disk(l.disque);
+                       Magick::ResourceLimits::thread(l.fils);
+                       if (!politique.empty())
+                       {
+                           if (ancien)
+                               setenv("MAGICK_CONFIGURE_PATH", ancien_chemin.c_str(), 1);
+                           else
+                               unsetenv("MAGICK_CONFIGURE_PATH");
+                           unlink((politique + "/policy.xml").c_str());
+                           rmdir(politique.c_str());
+                       }
+                   });
+}
+
+// The size a JPEG stream declares in its frame header; false when no such
+// header comes before the image data.
+bool TailleDeclaree(const unsigned char* p, size_t n, size_t& largeur, size_t& hauteur)
+{
+    size_t i = 2;
+    while (i + 4 <= n)
+    {
+        if (p[i] != 0xFF)
+            return false;
+        const unsigned char marqueur = p[i + 1];
+        if (marqueur == 0xFF)
+        {
+            ++i; // fill byte
+            continue;
+        }
+        if (marqueur == 0x01 || (marqueur >= 0xD0 && marqueur <= 0xD8))
+        {
+            i += 2;
+            continue;
+        }
+        if (marqueur == 0xD9 || marqueur == 0xDA)
+            return false;
+        const size_t longueur = (static_cast<size_t>(p[i + 2]) << 8) | p[i + 3];
+        const bool trame = marqueur >= 0xC0 && marqueur <= 0xCF && marqueur != 0xC4 &&
+                           marqueur != 0xC8 && marqueur != 0xCC;
+        if (trame && i + 9 <= n)
+        {
+            hauteur = (static_cast<size_t>(p[i + 5]) << 8) | p[i + 6];
+            largeur = (static_cast<size_t>(p[i + 7]) << 8) | p[i + 8];
+            return true;
+        }
+        i += 2 + longueur;
+    }
+    return false;
+}
+
+// An image whose declared size the library would refuse, or push to its
+// disk cache, is refused from its header alone, before anything is
+// allocated for it.
+bool TailleAcceptee(const Magick::Blob& blob, std::string& raison)
+{
+    size_t largeur = 0, hauteur = 0;
+    if (!TailleDeclaree(static_cast<const unsigned char*>(blob.data()), blob.length(), largeur,
+                        hauteur))
+        return true; // the decoder reports what is wrong
+    const Limites& l = LimitesBibliotheque();
+    if (largeur <= l.cote && hauteur <= l.cote && largeur * hauteur <= l.aire)
+        return true;
+    raison = "image trop grande: " + std::to_string(largeur) + " × " + std::to_string(hauteur) +
+             " pixels (au plus " + std::to_string(l.cote) + " pixels de côté et " +
+             std::to_string(l.aire / 1000000) + " mégapixels)";
+    return false;
+}
+
 // Pixel buffers of tens or hundreds of megabytes, several per image: served
 // from the heap and reused from one image to the next instead of being mapped,
 // zero-filled and unmapped each time. The engine runs on a worker thread,
@@ -404,6 +643,7 @@ Encadreur::Encadreur()
       prefixe_nom_image_encadree("cadre-"), repertoire_source(""), repertoire_destination(""),
       redimensionnement(0)
 {
+    PrepareBibliotheque();
 }
 
 bool Encadreur::SetPourcentagesCadres(std::vector<double> pourcentages)
@@ -587,6 +827,7 @@ Magick::Geometry Encadreur::GeometrieSignature(Magick::Image image, int taille_c
 
 wxString Encadreur::Encadre(wxString image_a_encadrer)
 {
+    PrepareBibliotheque();
     dominante_deja_calcule = false;
     wxString erreur = "";
 
@@ -594,15 +835,19 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
     const std::string chemin_source = repertoire_source + "/" + nom_image;
 
     // Reading: the bytes are read here so that the library never interprets
-    // the name.
+    // the name, and they are decoded as JPEG only.
     Magick::Image master;
     struct stat identite_source;
     try
     {
-        std::string octets, raison;
-        if (!LitOctets(chemin_source, octets, identite_source, raison))
+        Magick::Blob blob;
+        std::string raison;
+        if (!LitJpeg(chemin_source, blob, identite_source, raison) || !TailleAcceptee(blob, raison))
             return Message("erreur lors de l'ouverture de l'image ", image_a_encadrer, raison);
-        master.read(Magick::Blob(octets.data(), octets.size()));
+        master.magick("JPEG");
+        master.read(blob);
+        MetDebout(master);
+        VersSrgb(master);
     }
     catch (const std::exception& e)
     {

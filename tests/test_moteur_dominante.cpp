@@ -1,9 +1,16 @@
 // Dominant colour: the mean of the most frequent 5 % of the distinct colours.
 #include "test_moteur_support.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <list>
 #include <random>
+#include <system_error>
+#include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using moteurtest::Composantes;
 using moteurtest::ImageDeComptes;
@@ -334,4 +341,59 @@ TEST(Dominante, RegleDesExAequoDeMemeLuminance)
         comptes.insert(rouge_d_abord ? comptes.end() : comptes.begin(), {verte, 5});
         EXPECT_EQ(Dominante(ImageDeComptes(comptes)), rouge);
     }
+}
+
+// The counting threads cannot all be started (no address space left for their
+// stacks): the colour is the same, counted on the threads that could start,
+// and the program goes on. Run in a fresh process, where the limit is set.
+TEST(Dominante, FilsImpossiblesADemarrerMemeResultat)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address-space limit impossible under AddressSanitizer";
+#else
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "one core: the colours are counted on the calling thread";
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    auto essai = []
+    {
+        // 8-bit colours over enough pixels for several counting threads.
+        const size_t cote = 700;
+        std::vector<Rgb16> px(cote * cote);
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = Rgb16{unsigned(i % 97 * 257), unsigned(i % 89 * 257), unsigned(i % 7 * 257)};
+        Magick::Image image = ImageDePixels(cote, cote, px);
+        image.getConstPixels(0, 0, cote, cote);
+        Encadreur e;
+
+        // Room for the counting table and little more: no 8 MiB thread stack.
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        const rlim_t utilise = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        struct rlimit avant;
+        getrlimit(RLIMIT_AS, &avant);
+        struct rlimit limite = {utilise + (64u << 20) + (256u << 10), avant.rlim_max};
+        if (setrlimit(RLIMIT_AS, &limite) != 0)
+            std::_Exit(3);
+        // With the table taken, no thread can start.
+        bool fil_impossible = false;
+        void* table = std::calloc(size_t(1) << 24, sizeof(uint32_t));
+        try
+        {
+            std::thread([] {}).join();
+        }
+        catch (const std::system_error&)
+        {
+            fil_impossible = table != nullptr;
+        }
+        std::free(table);
+        const Rgb16 limitee = Composantes(AccesEncadreur::Dominante(e, image));
+        setrlimit(RLIMIT_AS, &avant);
+        const Rgb16 libre = Composantes(AccesEncadreur::Dominante(e, image));
+        std::fprintf(stderr, "fil impossible %d, même couleur %d\n", fil_impossible,
+                     limitee == libre);
+        std::_Exit(limitee == libre ? 0 : 1);
+    };
+    EXPECT_EXIT(essai(), testing::ExitedWithCode(0), "fil impossible 1, même couleur 1");
+#endif
 }

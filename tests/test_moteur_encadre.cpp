@@ -17,80 +17,12 @@ using imagestest::RepertoireTemporaire;
 using moteurtest::Composantes;
 using moteurtest::Rgb16;
 
-namespace
-{
-wxString W(const std::string& utf8)
-{
-    return wxString::FromUTF8(utf8);
-}
-
-std::string U(const wxString& texte)
-{
-    return std::string(texte.utf8_str());
-}
-
-// A source and a destination directory with an engine pointed at them.
-struct Essai
-{
-    RepertoireTemporaire source, destination;
-    Encadreur e;
-    Essai()
-    {
-        e.SetRepertoireSource(W(source.Chemin()));
-        e.SetRepertoireDestination(W(destination.Chemin()));
-    }
-    void Source(const std::string& nom, unsigned l, unsigned h, int r = 128, int g = 128,
-                int b = 128)
-    {
-        imagestest::EcritJpegUni(source / nom, l, h, static_cast<unsigned char>(r),
-                                 static_cast<unsigned char>(g), static_cast<unsigned char>(b));
-    }
-    std::set<std::string> Ecrits() const
-    {
-        std::set<std::string> noms;
-        for (const auto& f : fs::directory_iterator(destination.Chemin()))
-            noms.insert(f.path().filename().string());
-        return noms;
-    }
-};
-
-struct Boite
-{
-    long x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1; // inclusive
-    bool Vide() const { return x1 < 0; }
-};
-
-// Bounding box of the pixels of `rect` that differ clearly from the flat
-// background (the signature's ink).
-Boite Encre(const Magick::Image& image, int r, int g, int b, long rx0, long ry0, long rx1, long ry1)
-{
-    Boite boite;
-    const size_t largeur = static_cast<size_t>(rx1 - rx0);
-    for (long y = ry0; y < ry1; ++y)
-    {
-        const Magick::PixelPacket* p = image.getConstPixels(rx0, y, largeur, 1);
-        for (size_t i = 0; i < largeur; ++i)
-        {
-            const int d = std::abs(p[i].red / 257 - r) + std::abs(p[i].green / 257 - g) +
-                          std::abs(p[i].blue / 257 - b);
-            if (d > 150)
-            {
-                const long x = rx0 + static_cast<long>(i);
-                boite.x0 = std::min(boite.x0, x);
-                boite.x1 = std::max(boite.x1, x);
-                boite.y0 = std::min(boite.y0, y);
-                boite.y1 = std::max(boite.y1, y);
-            }
-        }
-    }
-    return boite;
-}
-
-std::string Octets(const std::string& chemin)
-{
-    return imagestest::LitFichier(chemin);
-}
-} // namespace
+using moteurtest::Boite;
+using moteurtest::Encre;
+using moteurtest::Essai;
+using moteurtest::Octets;
+using moteurtest::U;
+using moteurtest::W;
 
 TEST(Encadre, Exemple3000x2000CadresEtSignatureBasDroite)
 {
@@ -376,7 +308,7 @@ TEST(Encadre, EchecsMessagesEtRienEcrit)
          {},
          0,
          "erreur lors de l'ouverture de l'image texte.jpg:  ",
-         "no decode delegate"},
+         "le fichier n'est pas une image JPEG"},
         {"tronquee.jpg",
          {},
          0,
