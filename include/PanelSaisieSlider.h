@@ -31,6 +31,7 @@ public:
 
 private:
     void AfficheValeurSlider();
+    wxString TexteValeur();
     void OnSpinButtonUpReglageFin(wxCommandEvent& event);
     void OnSpinButtonDownReglageFin(wxCommandEvent& event);
 

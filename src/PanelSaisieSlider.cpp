@@ -46,6 +46,19 @@ PanelSaisieSlider::PanelSaisieSlider(wxWindow* parent, int id, wxString label, f
     Bind(
         wxEVT_SCROLL_THUMBTRACK, [this](wxScrollEvent&) { AfficheValeurSlider(); },
         slider_valeur->GetId());
+    // GTK reports moves by keys, wheel and trough clicks, and a drag that reaches an
+    // end at once, under other scroll types, and every move also as wxEVT_SLIDER:
+    // each of them refreshes the read-out, once for one move.
+    auto suit = [this](wxCommandEvent&)
+    {
+        if (text_ctrl->GetValue() != TexteValeur())
+            AfficheValeurSlider();
+    };
+    for (wxEventType type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP,
+                             wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
+                             wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
+        Bind(wxEventTypeTag<wxScrollEvent>(type), suit, slider_valeur->GetId());
+    Bind(wxEVT_SLIDER, suit, slider_valeur->GetId());
     Bind(wxEVT_SCROLL_LINEUP, &PanelSaisieSlider::OnSpinButtonUpReglageFin, this,
          spin_button_reglage_fin->GetId());
     Bind(wxEVT_SCROLL_LINEDOWN, &PanelSaisieSlider::OnSpinButtonDownReglageFin, this,
@@ -77,9 +90,14 @@ void PanelSaisieSlider::AfficheLecture(wxWindow* proprietaire, wxTextCtrl* lectu
     lecture->ChangeValue(texte);
 }
 
+wxString PanelSaisieSlider::TexteValeur()
+{
+    return wxString::Format("%g", GetValeurReelle());
+}
+
 void PanelSaisieSlider::AfficheValeurSlider()
 {
-    AfficheLecture(this, text_ctrl, wxString::Format("%g", GetValeurReelle()));
+    AfficheLecture(this, text_ctrl, TexteValeur());
     Layout();
 }
 

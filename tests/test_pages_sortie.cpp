@@ -52,7 +52,7 @@ struct Boite
     }
 };
 
-// Moves a slider as the keyboard would, without the read-out's refresh.
+// Puts a slider at `position`, sending no event: the getters read the slider itself.
 void Deplace(wxSlider* s, int position)
 {
     s->SetValue(position);
