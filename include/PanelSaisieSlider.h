@@ -31,6 +31,8 @@ public:
 
 private:
     void AfficheValeurSlider();
+    wxString TexteValeur();
+    void on_molette(wxMouseEvent& event);
     void OnSpinButtonUpReglageFin(wxCommandEvent& event);
     void OnSpinButtonDownReglageFin(wxCommandEvent& event);
 
@@ -43,6 +45,8 @@ private:
     int min;
     int max;
     int valeur;
+    // Wheel rotation not yet turned into whole notches (smooth scrolling).
+    int reste_molette;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs, with apt-get and only when missing, every Debian package needed to
-# build, test and run Tavolin. Needs root (or sudo) the first time.
+# build, test and run Tavolin. Run it as a normal user: it calls apt-get through
+# sudo only when a package is missing (directly when already root).
 set -eu
 
 PAQUETS="build-essential cmake pkg-config make
@@ -24,6 +25,10 @@ fi
 echo "Installation de:$manquants"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "sudo est introuvable: installez ces paquets en root, puis relancez." >&2
+    exit 1
+  fi
   SUDO="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive

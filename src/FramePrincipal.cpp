@@ -1,5 +1,8 @@
 #include "FramePrincipal.h"
 
+#include <algorithm>
+
+#include <wx/gdicmn.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 
@@ -89,7 +92,23 @@ FramePrincipal::FramePrincipal(wxWindow* parent, int id, const wxString& title, 
     sizer_frame_principal->Add(panel_principal, 1, wxEXPAND, 0);
     SetSizer(sizer_frame_principal);
     sizer_frame_principal->Fit(this);
-    sizer_frame_principal->SetSizeHints(this);
+    // The notebook asks for its largest page and a strip that scrolls its tabs.
+    // On the left the tabs stand one above the other, their labels turned
+    // upright: showing them all takes the labels' lengths, each with its tab's
+    // padding and borders, taken as twice the text's height.
+    int onglets = 0;
+    for (size_t i = 0; i < notebook_panel_principal->GetPageCount(); ++i)
+    {
+        const wxSize texte =
+            notebook_panel_principal->GetTextExtent(notebook_panel_principal->GetPageText(i));
+        onglets += texte.x + 2 * texte.y;
+    }
+    wxSize taille = GetSize();
+    taille.y += std::max(0, onglets - notebook_panel_principal->GetEffectiveMinSize().y);
+    // Never beyond the screen's work area.
+    taille.DecTo(wxGetClientDisplayRect().GetSize());
+    SetSize(taille);
+    SetSizeHints(taille);
     Layout();
 
     SetTitle(wxT("Tavolin"));

@@ -83,6 +83,9 @@ void PanelResultat::on_click_button_encadrer(wxCommandEvent& /*event*/)
     if (traitement_en_cours || attente_fin_thread)
         return;
     traitement_en_cours = true;
+    // A run starts from empty gauges, not from what the previous one left.
+    gauge_avancement_global->SetValue(0);
+    gauge_avancement_local->SetValue(0);
     button_annuler->Show();
     button_encadrer->Hide();
     Layout();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <wx/scrolwin.h>
+
 namespace
 {
 // The arrows' own position is never read, only the direction of a step. GTK
@@ -23,6 +25,7 @@ PanelSaisieSlider::PanelSaisieSlider(wxWindow* parent, int id, wxString label, f
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER)
 {
     nombre_decimales = nombredecimales;
+    reste_molette = 0;
     valeur = Echelle(valeurslider, nombre_decimales);
     min = Echelle(minslider, nombre_decimales);
     max = Echelle(maxslider, nombre_decimales);
@@ -46,6 +49,22 @@ PanelSaisieSlider::PanelSaisieSlider(wxWindow* parent, int id, wxString label, f
     Bind(
         wxEVT_SCROLL_THUMBTRACK, [this](wxScrollEvent&) { AfficheValeurSlider(); },
         slider_valeur->GetId());
+    // GTK reports moves by keys, wheel and trough clicks, and a drag that reaches an
+    // end at once, under other scroll types, and every move also as wxEVT_SLIDER:
+    // each of them refreshes the read-out, once for one move.
+    auto suit = [this](wxCommandEvent&)
+    {
+        if (text_ctrl->GetValue() != TexteValeur())
+            AfficheValeurSlider();
+    };
+    for (wxEventType type : {wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP,
+                             wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
+                             wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
+        Bind(wxEventTypeTag<wxScrollEvent>(type), suit, slider_valeur->GetId());
+    Bind(wxEVT_SLIDER, suit, slider_valeur->GetId());
+    // In a scrolled list the wheel scrolls the list, never the value.
+    slider_valeur->Bind(wxEVT_MOUSEWHEEL, &PanelSaisieSlider::on_molette, this);
+    spin_button_reglage_fin->Bind(wxEVT_MOUSEWHEEL, &PanelSaisieSlider::on_molette, this);
     Bind(wxEVT_SCROLL_LINEUP, &PanelSaisieSlider::OnSpinButtonUpReglageFin, this,
          spin_button_reglage_fin->GetId());
     Bind(wxEVT_SCROLL_LINEDOWN, &PanelSaisieSlider::OnSpinButtonDownReglageFin, this,
@@ -77,10 +96,46 @@ void PanelSaisieSlider::AfficheLecture(wxWindow* proprietaire, wxTextCtrl* lectu
     lecture->ChangeValue(texte);
 }
 
+wxString PanelSaisieSlider::TexteValeur()
+{
+    return wxString::Format("%g", GetValeurReelle());
+}
+
 void PanelSaisieSlider::AfficheValeurSlider()
 {
-    AfficheLecture(this, text_ctrl, wxString::Format("%g", GetValeurReelle()));
+    AfficheLecture(this, text_ctrl, TexteValeur());
     Layout();
+}
+
+void PanelSaisieSlider::on_molette(wxMouseEvent& event)
+{
+    wxScrollHelperBase* liste = nullptr;
+    for (wxWindow* w = GetParent(); w && !liste && !w->IsTopLevel(); w = w->GetParent())
+        liste = dynamic_cast<wxScrollHelperBase*>(w);
+    if (!liste)
+    {
+        // Outside a scrolled list the control takes the wheel itself.
+        event.Skip();
+        return;
+    }
+    // Not skipped, so GTK does not move the control; the list scrolls as it
+    // does under the wheel elsewhere: lines (or columns) per notch, in its units.
+    const int delta = event.GetWheelDelta();
+    if (delta <= 0)
+        return;
+    reste_molette += event.GetWheelRotation();
+    const int crans = reste_molette / delta;
+    reste_molette -= crans * delta;
+    if (crans == 0)
+        return;
+    int x = 0, y = 0;
+    liste->GetViewStart(&x, &y);
+    // A turn away from the user scrolls up, a turn to the right scrolls right.
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
+        y = std::max(0, y - crans * event.GetLinesPerAction());
+    else
+        x = std::max(0, x + crans * event.GetColumnsPerAction());
+    liste->Scroll(x, y);
 }
 
 void PanelSaisieSlider::OnSpinButtonUpReglageFin(wxCommandEvent&)

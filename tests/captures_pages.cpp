@@ -46,7 +46,6 @@ public:
         photos = argv[2];
         brouillon = argv[3];
         frame = new FrameEssai;
-        frame->SetSize(wxSize(960, 720));
         SetTopWindow(frame);
         frame->Show();
         CallAfter(&AppCaptures::Captures);

@@ -15,6 +15,7 @@
 
 #include "PanelAbout.h"
 #include "PanelCadres.h"
+#include "PanelSaisieParametresCadre.h"
 #include "PanelSaisieParametresSignature.h"
 
 extern char** environ;
@@ -160,6 +161,63 @@ TEST(FenetrePrincipale, TitreOngletsEtPages)
     // With no run, a close request destroys the window without a question.
     frame->Close();
     EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    ProcessEvents(20);
+}
+
+// The window as it opens, at the size its construction gives: every tab shows in
+// the strip and can be clicked, and the "Cadres" page shows its three frames whole.
+TEST(FenetrePrincipale, LaPremiereTailleMontreToutesLesPages)
+{
+    FrameEssai* frame = new FrameEssai;
+    frame->Show();
+    frame->Raise();
+    ProcessEvents(200);
+    const wxRect ecran = wxGetClientDisplayRect();
+    EXPECT_TRUE(ecran.Contains(frame->GetScreenRect()))
+        << frame->GetSize().x << "x" << frame->GetSize().y;
+    wxNotebook* nb = frame->Notebook();
+
+    // The three frames lie inside the scrolled area, which has nothing left to scroll.
+    wxScrolledWindow* sw = Cherche<wxScrolledWindow>(nb->GetPage(0));
+    ASSERT_TRUE(sw);
+    const std::vector<PanelSaisieParametresCadre*> cadres = Enfants<PanelSaisieParametresCadre>(sw);
+    ASSERT_EQ(cadres.size(), 3u);
+    const wxRect visible(sw->GetClientSize());
+    for (PanelSaisieParametresCadre* c : cadres)
+        EXPECT_TRUE(visible.Contains(c->GetRect()));
+    EXPECT_LE(sw->GetVirtualSize().y, sw->GetClientSize().y);
+    EXPECT_LE(sw->GetVirtualSize().x, sw->GetClientSize().x);
+
+    // Each tab's label lies within the strip, below the one before it.
+    const wxSize taille = nb->GetSize();
+    int bas_precedent = -1;
+    for (size_t page = 0; page < nb->GetPageCount(); ++page)
+    {
+        SCOPED_TRACE(nb->GetPageText(page).utf8_string());
+        wxRect etiquette;
+        for (int y = 0; y < taille.y; ++y)
+            for (int x = 0; x < taille.x / 2; x += 2)
+            {
+                long flags = 0;
+                if (nb->HitTest(wxPoint(x, y), &flags) == static_cast<int>(page) &&
+                    (flags & wxBK_HITTEST_ONLABEL))
+                    etiquette.Union(wxRect(x, y, 1, 1));
+            }
+        ASSERT_FALSE(etiquette.IsEmpty());
+        EXPECT_GT(etiquette.GetTop(), bas_precedent);
+        EXPECT_LT(etiquette.GetBottom(), taille.y);
+        bas_precedent = etiquette.GetBottom();
+    }
+    // And a click on it shows its page, the last first.
+    for (int page = static_cast<int>(nb->GetPageCount()) - 1; page >= 0; --page)
+    {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(CliqueOnglet(nb, page));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return nb->GetSelection() == page; }, 2000));
+    }
+    // It cannot be made smaller.
+    EXPECT_EQ(frame->GetMinSize(), frame->GetSize());
+    frame->Destroy();
     ProcessEvents(20);
 }
 

@@ -361,6 +361,44 @@ TEST_F(Traitement, EncadrerAussitotApresLaFin)
     SansMessage();
 }
 
+// Two runs in a row: the second starts from empty gauges, whatever the first left
+// in them; their ranges stay until the worker sets its own.
+TEST_F(Traitement, UneSecondeCourseRepartDeJaugesVides)
+{
+    PetitePhoto("a.jpg");
+    PetitePhoto("b.jpg");
+    PetitePhoto("y/c.jpg");
+    Application app;
+    app.Prepare(src, true, tmp.Chemin());
+    app.Lance();
+    ASSERT_EQ(app.Jauge(0)->GetValue(), 1);
+    ASSERT_EQ(app.Jauge(1)->GetValue(), 1);
+    const int plage_globale = app.Jauge(0)->GetRange();
+    const int plage_locale = app.Jauge(1)->GetRange();
+
+    // What the gauges show when the worker's first update arrives.
+    std::vector<int> au_premier_envoi;
+    app.sur_progression = [&](const wxString&)
+    {
+        if (au_premier_envoi.empty())
+            au_premier_envoi = {app.Jauge(0)->GetValue(), app.Jauge(1)->GetValue()};
+    };
+    app.Demarre();
+    // The worker's updates wait for the event loop: none is applied yet.
+    EXPECT_TRUE(app.vus.empty());
+    EXPECT_EQ(app.Jauge(0)->GetValue(), 0);
+    EXPECT_EQ(app.Jauge(1)->GetValue(), 0);
+    EXPECT_EQ(app.Jauge(0)->GetRange(), plage_globale);
+    EXPECT_EQ(app.Jauge(1)->GetRange(), plage_locale);
+    EXPECT_TRUE(app.AttendFin());
+    ASSERT_FALSE(app.vus.empty());
+    EXPECT_EQ(app.vus.front(), "GlobalRange 1");
+    EXPECT_EQ(au_premier_envoi, (std::vector<int>{0, 0}));
+    EXPECT_EQ(app.Jauge(0)->GetValue(), 1);
+    EXPECT_EQ(app.Jauge(1)->GetValue(), 1);
+    SansMessage();
+}
+
 TEST_F(Traitement, SansRepertoireSource)
 {
     Application app;

@@ -9,6 +9,7 @@
 #include "GuiTest.h"
 #include "OutilsGui.h"
 #include "PanelCadres.h"
+#include "PanelSaisieSlider.h"
 
 namespace
 {
@@ -283,6 +284,104 @@ TEST(PanelCadres, DefilementSuitLesCadres)
     p.sw->GetViewStart(&x, &y);
     EXPECT_EQ(y, 0);
     EXPECT_GE(p.Boites().at(0).panel->GetPosition().y, 0);
+}
+
+// Real wheel steps over a scrolled list of twelve frames: the list scrolls as it
+// does under the wheel elsewhere, and no width moves, whichever control is under
+// the pointer; the sliders keep their keyboard, their mouse and their arrows.
+TEST(PanelCadres, LaMoletteDefileSansChangerDeValeur)
+{
+    Page p(12, wxSize(900, 380));
+    p.fenetre.frame->Raise();
+    ProcessEvents(50);
+    std::vector<Boite> boites = p.Boites();
+    ASSERT_GT(p.sw->GetVirtualSize().y, 2 * p.sw->GetClientSize().y);
+    auto Debut = [&]
+    {
+        int x = 0, y = 0;
+        p.sw->GetViewStart(&x, &y);
+        return y;
+    };
+    auto Lectures = [&]
+    {
+        std::vector<wxString> v;
+        for (PanelSaisieSlider* s : Descendants<PanelSaisieSlider>(p.sw))
+            v.push_back(Enfant<wxTextCtrl>(s)->GetValue());
+        return v;
+    };
+    const std::vector<double> largeurs(12, 1.5);
+    const std::vector<wxString> lectures(12, "1.5");
+    auto Centre = [](wxWindow* w) { return w->GetScreenRect().GetPosition() + w->GetSize() / 2; };
+
+    // The step of one notch over a box's title, where no control takes the wheel.
+    wxStaticBox* titre = Enfants<wxStaticBox>(boites[1].panel).back();
+    ASSERT_TRUE(TourneMolette(titre->GetScreenRect().GetPosition() + wxPoint(20, 5), 1));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Debut() > 0; }, 2000));
+    const int cran = Debut();
+    p.sw->Scroll(0, 0);
+    ProcessEvents(20);
+
+    // Over the thumb of "Cadre 2", then over whatever the list brings under the pointer.
+    const wxPoint pointeur = Centre(boites[1].slider);
+    for (int i = 1; i <= 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(TourneMolette(pointeur, 1));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return Debut() == i * cran; }, 2000)) << Debut();
+        EXPECT_EQ(p.page->GetPourcentages(), largeurs);
+        EXPECT_EQ(Lectures(), lectures);
+    }
+    // Over the fine-adjust arrows, down and up.
+    boites = p.Boites();
+    const Boite* visible = nullptr;
+    for (const Boite& b : boites)
+        if (!visible && b.panel->GetPosition().y > 0)
+            visible = &b;
+    ASSERT_TRUE(visible);
+    const int avant = Debut();
+    ASSERT_TRUE(TourneMolette(Centre(visible->spin), 2));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Debut() == avant + 2 * cran; }, 2000));
+    EXPECT_EQ(p.page->GetPourcentages(), largeurs);
+    // Back to the top, past it: nothing moves either.
+    ASSERT_TRUE(TourneMolette(pointeur, -12));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return Debut() == 0; }, 2000));
+    EXPECT_EQ(p.page->GetPourcentages(), largeurs);
+    EXPECT_EQ(Lectures(), lectures);
+    // At the end of the list, further notches change nothing.
+    p.sw->Scroll(0, p.sw->GetVirtualSize().y);
+    ProcessEvents(20);
+    const int fin = Debut();
+    ASSERT_GT(fin, 0);
+    ASSERT_TRUE(TourneMolette(Centre(p.Boites().back().slider), 3));
+    EXPECT_EQ(Debut(), fin);
+    EXPECT_EQ(p.page->GetPourcentages(), largeurs);
+    EXPECT_EQ(Lectures(), lectures);
+
+    // The last frame's slider still answers its keys, a click in its trough and its arrows.
+    Boite derniere = p.Boites().back();
+    wxTextCtrl* lecture = Enfant<wxTextCtrl>(derniere.slider->GetParent());
+    ASSERT_TRUE(DonneFocus(derniere.slider));
+    wxUIActionSimulator sim;
+    sim.Char(WXK_RIGHT);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return derniere.slider->GetValue() == 16; }, 2000));
+    EXPECT_EQ(lecture->GetValue(), "1.6");
+    const wxRect r = derniere.slider->GetScreenRect();
+    CliqueALaSouris(
+        p.fenetre.frame, [&] { return wxPoint(r.x + r.width * 9 / 10, r.y + r.height / 2); },
+        [&] { return derniere.slider->GetValue() > 100; });
+    EXPECT_GT(derniere.slider->GetValue(), 100);
+    EXPECT_EQ(lecture->GetValue(), wxString::Format("%g", derniere.slider->GetValue() / 10.0));
+    const int position = derniere.slider->GetValue();
+    const wxRect f = derniere.spin->GetScreenRect();
+    // GTK draws the arrows side by side, "-" then "+".
+    CliqueALaSouris(
+        p.fenetre.frame, [&] { return wxPoint(f.x + f.width * 3 / 4, f.y + f.height / 2); },
+        [&] { return derniere.slider->GetValue() != position; });
+    EXPECT_EQ(derniere.slider->GetValue(), position + 1);
+    EXPECT_EQ(lecture->GetValue(), wxString::Format("%g", (position + 1) / 10.0));
+    std::vector<double> attendues = largeurs;
+    attendues.back() = (position + 1) / 10.0;
+    EXPECT_EQ(p.page->GetPourcentages(), attendues);
 }
 
 TEST(PanelSaisieParametresCadre, NouvelleBoite)

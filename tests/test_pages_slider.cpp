@@ -181,40 +181,127 @@ TEST(PanelSaisieSlider, LectureAgranditQuandLeTexteSElargit)
     }
 }
 
-// Only a drag of the thumb and the arrows refresh the read-out: a slider moved
-// by its other scroll events changes the value but the read-out lags.
-TEST(PanelSaisieSlider, LectureEnRetardApresAutresDeplacements)
+// What the read-out must show: the value the getters return.
+wxString Attendue(PanelSaisieSlider* panel)
+{
+    return wxString::Format("%g", panel->GetValeurReelle());
+}
+
+// Every event by which the slider reports a move refreshes the read-out.
+TEST(PanelSaisieSlider, LectureSuitChaqueEvenementDuCurseur)
 {
     Saisie e(sortes[0]);
-    for (wxEventType type : {wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_TOP,
-                             wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED})
+    for (wxEventType type :
+         {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
+          wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE,
+          wxEVT_SCROLL_CHANGED})
     {
         e.slider->SetValue(e.slider->GetValue() + 1);
         DefileSlider(e.slider, type);
+        EXPECT_EQ(e.lecture->GetValue(), Attendue(e.panel));
     }
-    EXPECT_DOUBLE_EQ(e.panel->GetValeurReelle(), 2.0);
-    EXPECT_EQ(e.lecture->GetValue(), "1.5");
+    e.slider->SetValue(e.slider->GetValue() + 1);
+    EnvoieCommande(e.slider, wxEVT_SLIDER, e.slider->GetValue());
+    EXPECT_EQ(e.lecture->GetValue(), "2.5");
     PasSpin(e.spin, true);
-    EXPECT_EQ(e.lecture->GetValue(), "2.1");
+    EXPECT_EQ(e.lecture->GetValue(), "2.6");
 }
 
-// The toolkit's own keyboard handling of the focused slider.
-TEST(PanelSaisieSlider, CurseurDeplaceAuClavierLectureEnRetard)
+// Real key presses on the focused slider, each followed by the read-out.
+TEST_P(SaisieParSorte, LectureSuitLeClavier)
 {
-    Saisie e(sortes[0]);
+    const Sorte& s = GetParam();
+    Saisie e(s);
+    Glisse(e.slider, (s.position_min + s.position_max) / 2);
     ASSERT_TRUE(DonneFocus(e.slider));
     wxUIActionSimulator sim;
-    sim.Char(WXK_RIGHT);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return e.slider->GetValue() != 15; }, 2000));
-    const int position = e.slider->GetValue();
-    EXPECT_GT(position, 15);
-    EXPECT_DOUBLE_EQ(e.panel->GetValeurReelle(), position / 10.0);
-    EXPECT_EQ(e.panel->GetValeurEntiere(), position / 10);
+    struct Touche
+    {
+        int code;
+        const char* nom;
+    };
+    const Touche touches[] = {{WXK_RIGHT, "droite"},      {WXK_LEFT, "gauche"},
+                              {WXK_UP, "haut"},           {WXK_DOWN, "bas"},
+                              {WXK_PAGEUP, "page préc."}, {WXK_PAGEDOWN, "page suiv."},
+                              {WXK_END, "fin"},           {WXK_HOME, "début"}};
+    for (const Touche& t : touches)
+    {
+        SCOPED_TRACE(t.nom);
+        const int avant = e.slider->GetValue();
+        sim.Char(t.code);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return e.slider->GetValue() != avant; }, 2000));
+        ProcessEvents(20);
+        EXPECT_EQ(e.lecture->GetValue(), Attendue(e.panel));
+    }
+    EXPECT_EQ(e.slider->GetValue(), s.position_min);
+    EXPECT_EQ(e.lecture->GetValue(), Attendue(e.panel));
+}
+
+// Outside a scrolled list the wheel moves the slider: the read-out follows.
+TEST(PanelSaisieSlider, LectureSuitLaMolette)
+{
+    Saisie e(sortes[3]);
+    e.fenetre.frame->Raise();
     ProcessEvents(50);
-    EXPECT_EQ(e.lecture->GetValue(), "1.5");
-    // The next drag brings it up to date.
-    Glisse(e.slider, e.slider->GetValue());
-    EXPECT_EQ(e.lecture->GetValue(), wxString::Format("%g", position / 10.0));
+    const wxPoint centre = e.slider->GetScreenRect().GetPosition() + e.slider->GetSize() / 2;
+    for (int crans : {-1, -2, 1})
+    {
+        SCOPED_TRACE(crans);
+        const int avant = e.slider->GetValue();
+        ASSERT_TRUE(TourneMolette(centre, crans));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return e.slider->GetValue() != avant; }, 2000));
+        ProcessEvents(20);
+        EXPECT_EQ(e.lecture->GetValue(), Attendue(e.panel));
+    }
+}
+
+// The mouse: a click in the trough, and drags that end past each end of the slider.
+TEST(PanelSaisieSlider, LectureSuitLaSouris)
+{
+    Saisie e(sortes[0]);
+    e.fenetre.frame->Raise();
+    ProcessEvents(50);
+    wxUIActionSimulator sim;
+    const wxRect r = e.slider->GetScreenRect();
+    const int y = r.y + r.height / 2;
+
+    // A click far to the right of the thumb.
+    sim.MouseMove(r.x + r.width * 9 / 10, y);
+    ProcessEvents(30);
+    sim.MouseClick();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return e.slider->GetValue() > 15; }, 2000));
+    ProcessEvents(30);
+    EXPECT_EQ(e.lecture->GetValue(), Attendue(e.panel));
+
+    // Drags of the thumb that end beyond the left end, then beyond the right end, in
+    // one move: the slider goes to its end at once.
+    struct Glissement
+    {
+        int x_fin;
+        int position;
+    };
+    const Glissement glissements[] = {{r.x - 60, 0}, {r.GetRight() + 60, 150}};
+    const wxPoint milieu(r.x + r.width / 2, y);
+    for (const Glissement& g : glissements)
+    {
+        SCOPED_TRACE(g.position);
+        // A click puts the thumb under the pointer, then it is taken from there.
+        sim.MouseMove(milieu);
+        ProcessEvents(30);
+        sim.MouseClick();
+        ProcessEvents(50);
+        EXPECT_EQ(e.lecture->GetValue(), Attendue(e.panel));
+        sim.MouseDown();
+        ProcessEvents(30);
+        sim.MouseMove(g.x_fin, y);
+        EXPECT_TRUE(ProcessEventsUntil([&] { return e.slider->GetValue() == g.position; }, 2000));
+        ProcessEvents(30);
+        EXPECT_EQ(e.lecture->GetValue(), Attendue(e.panel)) << "button still down";
+        sim.MouseUp();
+        ProcessEvents(50);
+        EXPECT_EQ(e.slider->GetValue(), g.position);
+        EXPECT_EQ(e.lecture->GetValue(), Attendue(e.panel));
+    }
 }
 
 // The toolkit's own arrow handling on the focused spin button: every key press

@@ -52,7 +52,7 @@ struct Boite
     }
 };
 
-// Moves a slider as the keyboard would, without the read-out's refresh.
+// Puts a slider at `position`, sending no event: the getters read the slider itself.
 void Deplace(wxSlider* s, int position)
 {
     s->SetValue(position);
@@ -506,6 +506,42 @@ TEST_F(PageSortie, VingtSortiesSontToutesAtteignables)
     Type(1);
     ProcessEvents(20);
     EXPECT_LE(zone->GetVirtualSize().GetHeight(), zone->GetClientSize().GetHeight());
+}
+
+// Real wheel steps over the sliders and arrows of a scrolled list of outputs: the
+// list scrolls, no quality or size moves.
+TEST_F(PageSortie, LaMoletteDefileSansChangerDeReglage)
+{
+    ChoisitBase();
+    Type(1);
+    for (int i = 0; i < 5; ++i)
+        Fleche(true);
+    Boite(Boites().at(0)).Coche(true);
+    fenetre.frame->Raise();
+    ProcessEvents(50);
+    ASSERT_GT(zone->GetVirtualSize().y, zone->GetClientSize().y + 200);
+    const std::vector<Sortie> avant = Sorties();
+    ASSERT_EQ(avant.at(0).taille, 500);
+    auto Debut = [&]
+    {
+        int x = 0, y = 0;
+        zone->GetViewStart(&x, &y);
+        return y;
+    };
+    auto Centre = [](wxWindow* w) { return w->GetScreenRect().GetPosition() + w->GetSize() / 2; };
+    const std::function<wxWindow*()> sous_le_pointeur[] = {
+        [&] { return Boite(Boites()[0]).Qualite(); },
+        [&] { return Boite(Boites()[0]).Taille(); },
+        [&] { return Enfant<wxSpinButton>(Boite(Boites()[0]).Sliders().at(1)); },
+    };
+    for (const auto& controle : sous_le_pointeur)
+    {
+        zone->Scroll(0, 0);
+        ProcessEvents(20);
+        ASSERT_TRUE(TourneMolette(Centre(controle()), 2));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return Debut() > 0; }, 2000));
+        EXPECT_EQ(Sorties(), avant);
+    }
 }
 
 TEST_F(PageSortie, UnIndexHorsDeLaListeNeLitRien)

@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <ostream>
@@ -26,6 +27,11 @@
 #include <wx/testing.h>
 
 #include "GuiTest.h"
+
+inline void PrintTo(const wxString& s, std::ostream* os)
+{
+    *os << '"' << s.utf8_string() << '"';
+}
 
 inline void PrintTo(const wxColour& c, std::ostream* os)
 {
@@ -76,6 +82,44 @@ inline void CliqueALaSouris(wxFrame* frame, const std::function<wxPoint()>& poin
         sim.MouseClick();
         ProcessEventsUntil(arrivee, 500);
     }
+}
+
+// Real wheel steps at `ecran` (screen coordinates): X buttons 4 (up) and 5 (down)
+// pressed and released through the X test extension, as a mouse wheel sends them.
+// `crans` > 0 turns the wheel down (towards the user), < 0 up. False when the X
+// test extension cannot be reached. Xlib and libXtst are reached through the
+// symbols that the toolkit has already loaded.
+inline bool TourneMolette(const wxPoint& ecran, int crans)
+{
+    using Ouvre = void* (*)(const char*);
+    using Ferme = int (*)(void*);
+    using Synchronise = int (*)(void*, int);
+    using Mouvement = int (*)(void*, int, int, int, unsigned long);
+    using Bouton = int (*)(void*, unsigned int, int, unsigned long);
+    static void* xtst = dlopen("libXtst.so.6", RTLD_LAZY | RTLD_GLOBAL);
+    auto ouvre = reinterpret_cast<Ouvre>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
+    auto ferme = reinterpret_cast<Ferme>(dlsym(RTLD_DEFAULT, "XCloseDisplay"));
+    auto synchronise = reinterpret_cast<Synchronise>(dlsym(RTLD_DEFAULT, "XSync"));
+    auto mouvement = reinterpret_cast<Mouvement>(dlsym(RTLD_DEFAULT, "XTestFakeMotionEvent"));
+    auto bouton = reinterpret_cast<Bouton>(dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
+    if (!xtst || !ouvre || !ferme || !synchronise || !mouvement || !bouton)
+        return false;
+    void* affichage = ouvre(nullptr);
+    if (!affichage)
+        return false;
+    mouvement(affichage, -1, ecran.x, ecran.y, 0);
+    synchronise(affichage, 0);
+    ProcessEvents(30);
+    const unsigned int numero = crans > 0 ? 5 : 4;
+    for (int i = 0; i < std::abs(crans); ++i)
+    {
+        bouton(affichage, numero, 1, 0);
+        bouton(affichage, numero, 0, 0);
+        synchronise(affichage, 0);
+        ProcessEvents(30);
+    }
+    ferme(affichage);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
