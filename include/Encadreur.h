@@ -39,6 +39,9 @@ public:
 private:
     bool ConversionEnPourcentage(double pourcentage, double& valeur_pourcentage);
     Magick::Color ChercheDominante(Magick::Image image);
+    // The same over a rectangle of `image` (the photo inside its frames).
+    Magick::Color ChercheDominante(const Magick::Image& image, size_t x, size_t y, size_t largeur,
+                                   size_t hauteur);
     Magick::Geometry GeometrieSignature(Magick::Image image, int taille_cadres);
     // Why nothing may be written at `chemin` (the framed copy of the photo
     // whose device and inode are `source`), or null.

@@ -283,101 +283,173 @@ private:
     size_t occupees = 0;
 };
 
-// Pixels read from an 8-bit file have every component a multiple of 257: then
-// one counter per 24-bit colour, in a direct table, filled by several threads
-// from the pixels in memory. False as soon as one component is not such a
-// multiple.
-bool CompteCouleurs8Bits(const Magick::Image& image, std::vector<CouleurComptee>& resultat)
+// A rectangle of pixels in memory: `hauteur` rows of `largeur` pixels, each
+// row `pas` pixels after the previous one.
+struct Zone
 {
-    const size_t largeur = image.columns();
-    const size_t hauteur = image.rows();
-    if (largeur == 0 || hauteur == 0 || largeur * hauteur > UINT32_MAX)
-        return false;
-    const Magick::PixelPacket* pixels = image.getConstPixels(0, 0, largeur, hauteur);
-    if (!pixels)
+    const Magick::PixelPacket* pixels;
+    size_t largeur, hauteur, pas;
+    const Magick::PixelPacket* Ligne(size_t y) const { return pixels + y * pas; }
+};
+
+// The pixels of `image` inside the rectangle, read in place.
+Zone ZoneDe(const Magick::Image& image, size_t x, size_t y, size_t largeur, size_t hauteur)
+{
+    const size_t pas = image.columns();
+    const Magick::PixelPacket* p = image.getConstPixels(0, 0, pas, image.rows());
+    if (!p)
         throw Magick::ErrorCache("lecture des pixels impossible");
+    return Zone{p + y * pas + x, largeur, hauteur, pas};
+}
 
-    struct Liberation
-    {
-        void operator()(uint32_t* p) const { std::free(p); }
-    };
-    std::unique_ptr<uint32_t[], Liberation> table(
-        static_cast<uint32_t*>(std::calloc(size_t(1) << 24, sizeof(uint32_t))));
-    if (!table)
-        return false;
-
-    auto compte = [&](size_t debut, size_t fin, unsigned& ecart)
-    {
-        unsigned e = 0;
-        const Magick::PixelPacket* p = pixels + debut;
-        const size_t n = fin - debut;
-        size_t x = 0;
-        while (x < n)
-        {
-            const unsigned r = p[x].red, g = p[x].green, b = p[x].blue;
-            e |= (r ^ (r >> 8)) | (g ^ (g >> 8)) | (b ^ (b >> 8));
-            size_t suite = x + 1;
-            while (suite < n && p[suite].red == r && p[suite].green == g && p[suite].blue == b)
-                ++suite;
-            __atomic_fetch_add(&table[((r >> 8) << 16) | ((g >> 8) << 8) | (b >> 8)],
-                               static_cast<uint32_t>(suite - x), __ATOMIC_RELAXED);
-            x = suite;
-        }
-        ecart = e;
-    };
-    const size_t total = largeur * hauteur;
-    const size_t nombre_fils = std::max<size_t>(
-        1, std::min<size_t>({std::thread::hardware_concurrency(), 8, total / 65536 + 1}));
-    std::vector<unsigned> ecarts(nombre_fils, 0);
+// Runs travail(0) ... travail(parts - 1), on as many threads as could be
+// started (the calling thread does part 0 and every part whose thread could
+// not start), and waits for them all.
+template <class F> void EnParallele(size_t parts, F travail)
+{
     std::vector<std::thread> fils;
-    // The parts whose thread could not be started are counted here.
+    fils.reserve(parts);
     size_t demarres = 1;
     try
     {
-        for (; demarres < nombre_fils; ++demarres)
-            fils.emplace_back(compte, total * demarres / nombre_fils,
-                              total * (demarres + 1) / nombre_fils, std::ref(ecarts[demarres]));
+        for (; demarres < parts; ++demarres)
+            fils.emplace_back(travail, demarres);
     }
     catch (const std::system_error&)
     {
     }
-    compte(0, total / nombre_fils, ecarts[0]);
-    for (size_t f = demarres; f < nombre_fils; ++f)
-        compte(total * f / nombre_fils, total * (f + 1) / nombre_fils, ecarts[f]);
+    travail(size_t(0));
+    for (size_t f = demarres; f < parts; ++f)
+        travail(f);
     for (std::thread& t : fils)
         t.join();
+}
+
+// One counter per 24-bit colour, zero between two counts, kept from one
+// photo to the next; the blocks of 256 counters that a count touched.
+struct Table8Bits
+{
+    std::unique_ptr<uint32_t[]> comptes;
+    std::unique_ptr<std::atomic<uint8_t>[]> blocs;
+};
+
+Table8Bits* TableDuFil()
+{
+    thread_local Table8Bits table;
+    if (!table.comptes)
+    {
+        table.comptes.reset(new (std::nothrow) uint32_t[size_t(1) << 24]());
+        table.blocs.reset(new (std::nothrow) std::atomic<uint8_t>[size_t(1) << 16]());
+        if (!table.comptes || !table.blocs)
+        {
+            table.comptes.reset();
+            table.blocs.reset();
+            return nullptr;
+        }
+    }
+    return &table;
+}
+
+// Pixels read from an 8-bit file have every component a multiple of 257: then
+// the direct table, filled and emptied by several threads. False as soon as
+// one component is not such a multiple.
+bool CompteCouleurs8Bits(const Zone& zone, std::vector<CouleurComptee>& resultat)
+{
+    const size_t total = zone.largeur * zone.hauteur;
+    if (total == 0 || total > UINT32_MAX)
+        return false;
+    Table8Bits* table = TableDuFil();
+    if (!table)
+        return false;
+    uint32_t* comptes = table->comptes.get();
+    std::atomic<uint8_t>* blocs = table->blocs.get();
+
+    const size_t lignes = zone.hauteur;
+    const size_t nombre_fils = std::max<size_t>(
+        1, std::min<size_t>({std::thread::hardware_concurrency(), 8, total / 65536 + 1, lignes}));
+    // Rows of part f; runs of equal pixels cost one comparison each.
+    std::vector<unsigned> ecarts(nombre_fils, 0);
+    EnParallele(nombre_fils,
+                [&](size_t f)
+                {
+                    unsigned e = 0;
+                    for (size_t y = lignes * f / nombre_fils; y < lignes * (f + 1) / nombre_fils;
+                         ++y)
+                    {
+                        const Magick::PixelPacket* p = zone.Ligne(y);
+                        const size_t n = zone.largeur;
+                        size_t x = 0;
+                        while (x < n)
+                        {
+                            const unsigned r = p[x].red, g = p[x].green, b = p[x].blue;
+                            e |= (r ^ (r >> 8)) | (g ^ (g >> 8)) | (b ^ (b >> 8));
+                            size_t suite = x + 1;
+                            while (suite < n && p[suite].red == r && p[suite].green == g &&
+                                   p[suite].blue == b)
+                                ++suite;
+                            const uint32_t i = ((r >> 8) << 16) | ((g >> 8) << 8) | (b >> 8);
+                            __atomic_fetch_add(&comptes[i], static_cast<uint32_t>(suite - x),
+                                               __ATOMIC_RELAXED);
+                            blocs[i >> 8].store(1, std::memory_order_relaxed);
+                            x = suite;
+                        }
+                    }
+                    ecarts[f] = e;
+                });
+    bool huit_bits = true;
     for (unsigned e : ecarts)
         if (e & 0xff)
-            return false;
+            huit_bits = false;
 
+    // Emptied in parts of blocks, in colour order, the table left at zero.
+    const size_t nombre_blocs = size_t(1) << 16;
+    std::vector<std::vector<CouleurComptee>> parties(nombre_fils);
+    EnParallele(
+        nombre_fils,
+        [&](size_t f)
+        {
+            for (size_t bloc = nombre_blocs * f / nombre_fils;
+                 bloc < nombre_blocs * (f + 1) / nombre_fils; ++bloc)
+            {
+                if (!blocs[bloc].load(std::memory_order_relaxed))
+                    continue;
+                blocs[bloc].store(0, std::memory_order_relaxed);
+                for (uint32_t i = static_cast<uint32_t>(bloc << 8);
+                     i < static_cast<uint32_t>((bloc + 1) << 8); ++i)
+                    if (comptes[i] != 0)
+                    {
+                        if (huit_bits)
+                            parties[f].push_back(CouleurComptee{
+                                Cle((i >> 16) * 257, ((i >> 8) & 0xff) * 257, (i & 0xff) * 257),
+                                comptes[i]});
+                        comptes[i] = 0;
+                    }
+            }
+        });
+    if (!huit_bits)
+        return false;
     resultat.clear();
-    for (uint32_t i = 0; i < (uint32_t(1) << 24); ++i)
-        if (table[i] != 0)
-            resultat.push_back(CouleurComptee{
-                Cle((i >> 16) * 257, ((i >> 8) & 0xff) * 257, (i & 0xff) * 257), table[i]});
+    for (const auto& partie : parties)
+        resultat.insert(resultat.end(), partie.begin(), partie.end());
     return true;
 }
 
-std::vector<CouleurComptee> CompteCouleurs(const Magick::Image& image)
+std::vector<CouleurComptee> CompteCouleurs(const Zone& zone)
 {
     std::vector<CouleurComptee> couleurs;
-    if (CompteCouleurs8Bits(image, couleurs))
+    if (CompteCouleurs8Bits(zone, couleurs))
         return couleurs;
 
-    const size_t largeur = image.columns();
-    const size_t hauteur = image.rows();
     Compteur compteur;
-    for (size_t y = 0; y < hauteur; ++y)
+    for (size_t y = 0; y < zone.hauteur; ++y)
     {
-        const Magick::PixelPacket* p = image.getConstPixels(0, static_cast<ssize_t>(y), largeur, 1);
-        if (!p)
-            throw Magick::ErrorCache("lecture des pixels impossible");
+        const Magick::PixelPacket* p = zone.Ligne(y);
         size_t x = 0;
-        while (x < largeur)
+        while (x < zone.largeur)
         {
             const uint64_t cle = Cle(p[x].red, p[x].green, p[x].blue);
             size_t fin = x + 1;
-            while (fin < largeur && p[fin].red == p[x].red && p[fin].green == p[x].green &&
+            while (fin < zone.largeur && p[fin].red == p[x].red && p[fin].green == p[x].green &&
                    p[fin].blue == p[x].blue)
                 ++fin;
             compteur.Ajoute(cle, fin - x);
@@ -545,6 +617,10 @@ void PrepareBibliotheque()
                            setenv("MAGICK_CONFIGURE_PATH",
                                   (politique + (ancien ? ":" + ancien_chemin : "")).c_str(), 1);
                        Magick::InitializeMagick(nullptr);
+                       // Policies read before (by another user of the library in
+                       // this process) are read again, ours first.
+                       MagickCore::PolicyComponentTerminus();
+                       MagickCore::PolicyComponentGenesis();
                        // Setting a limit reads the policies: still ours first here.
                        Magick::ResourceLimits::width(l.cote);
                        Magick::ResourceLimits::height(l.cote);
@@ -617,6 +693,193 @@ bool TailleAcceptee(const Magick::Blob& blob, std::string& raison)
              " pixels (au plus " + std::to_string(l.cote) + " pixels de côté et " +
              std::to_string(l.aire / 1000000) + " mégapixels)";
     return false;
+}
+
+// Throws the library's exception when it reported one (warnings too).
+void Verifie(MagickCore::ExceptionInfo* exception)
+{
+    Magick::throwException(exception, false); // frees it when it throws
+    MagickCore::DestroyExceptionInfo(exception);
+}
+
+// The photo needs the library's full reading: turned upright, or brought to
+// sRGB, after it is read.
+bool LectureComplete(const Magick::Image& entete)
+{
+    const Magick::OrientationType orientation = entete.orientation();
+    if (orientation >= Magick::TopRightOrientation && orientation <= Magick::LeftBottomOrientation)
+        return true;
+    switch (entete.colorSpace())
+    {
+    case MagickCore::UndefinedColorspace:
+    case MagickCore::sRGBColorspace:
+    case MagickCore::RGBColorspace:
+    case MagickCore::GRAYColorspace:
+    case MagickCore::LinearGRAYColorspace:
+    case MagickCore::Rec601LumaColorspace:
+    case MagickCore::Rec709LumaColorspace:
+        return entete.matte();
+    default:
+        return true;
+    }
+}
+
+// The framed image at its final size, `marge` pixels more on every side: the
+// attributes of `photo` (as read, or its header alone) as a border gives
+// them; pixels not yet set.
+Magick::Image Canevas(Magick::Image& photo, size_t marge)
+{
+    MagickCore::Image* source = photo.image();
+    source->ping = MagickCore::MagickFalse; // a header: pixels in memory for the copy
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    MagickCore::Image* image =
+        MagickCore::CloneImage(source, source->columns + 2 * marge, source->rows + 2 * marge,
+                               MagickCore::MagickTrue, exception);
+    if (!image && exception->severity == MagickCore::UndefinedException)
+        MagickCore::ThrowMagickException(exception, GetMagickModule(),
+                                         MagickCore::ResourceLimitError, "MemoryAllocationFailed",
+                                         "`%s'", source->filename);
+    Verifie(exception);
+    Magick::Image canevas = photo; // the same options
+    canevas.replaceImage(image);
+    return canevas;
+}
+
+// Rows decoded by the library, copied one by one inside the frames.
+struct Decodage
+{
+    MagickCore::Image* canevas;
+    size_t marge, largeur, hauteur, ligne;
+    bool echec;
+};
+thread_local Decodage* decodage_en_cours = nullptr;
+
+size_t LigneDecodee(const MagickCore::Image*, const void* pixels, const size_t colonnes)
+{
+    Decodage& d = *decodage_en_cours;
+    if (d.echec || d.ligne >= d.hauteur || colonnes != d.largeur)
+    {
+        d.echec = true;
+        return 0;
+    }
+    MagickCore::PixelPacket* q = MagickCore::GetAuthenticPixels(
+        d.canevas, static_cast<ssize_t>(d.marge), static_cast<ssize_t>(d.marge + d.ligne), colonnes,
+        1, &d.canevas->exception);
+    if (!q)
+    {
+        d.echec = true;
+        return 0;
+    }
+    std::memcpy(q, pixels, colonnes * sizeof(MagickCore::PixelPacket));
+    if (MagickCore::SyncAuthenticPixels(d.canevas, &d.canevas->exception) ==
+        MagickCore::MagickFalse)
+    {
+        d.echec = true;
+        return 0;
+    }
+    ++d.ligne;
+    return colonnes;
+}
+
+// Decodes the JPEG straight inside the frames of `canevas`, a row at a time:
+// the photo is never held twice.
+void DecodeDans(Magick::Image& canevas, const Magick::Image& entete, const Magick::Blob& blob,
+                size_t marge)
+{
+    Decodage d{canevas.image(), marge, entete.columns(), entete.rows(), 0, false};
+    MagickCore::ImageInfo* info = MagickCore::CloneImageInfo(entete.constImageInfo());
+    MagickCore::SetImageInfoBlob(info, blob.data(), blob.length());
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    // The library counts a whole image's pixels against its memory limit for
+    // a stream and never gives them back: handed back here, or every photo
+    // read would bring the next ones nearer to the disk cache.
+    const MagickCore::MagickSizeType memoire =
+        MagickCore::GetMagickResource(MagickCore::MemoryResource);
+    decodage_en_cours = &d;
+    MagickCore::Image* lue = MagickCore::ReadStream(info, LigneDecodee, exception);
+    decodage_en_cours = nullptr;
+    const MagickCore::MagickSizeType apres =
+        MagickCore::GetMagickResource(MagickCore::MemoryResource);
+    if (apres > memoire)
+        MagickCore::RelinquishMagickResource(MagickCore::MemoryResource, apres - memoire);
+    if (lue)
+    {
+        // The decoder's warnings stay on the image it returns.
+        MagickCore::InheritException(exception, &lue->exception);
+        MagickCore::DestroyImageList(lue);
+    }
+    MagickCore::DestroyImageInfo(info);
+    if (exception->severity == MagickCore::UndefinedException && (d.echec || d.ligne != d.hauteur))
+    {
+        MagickCore::InheritException(exception, &canevas.image()->exception);
+        if (exception->severity == MagickCore::UndefinedException)
+            MagickCore::ThrowMagickException(exception, GetMagickModule(),
+                                             MagickCore::CorruptImageError, "UnableToReadImageData",
+                                             "`%s'", "");
+    }
+    Verifie(exception);
+}
+
+// The photo as read, copied inside the frames of `canevas`.
+void CopieDans(Magick::Image& canevas, const Magick::Image& photo, size_t marge)
+{
+    const size_t largeur = photo.columns(), hauteur = photo.rows();
+    for (size_t y = 0; y < hauteur; ++y)
+    {
+        const Magick::PixelPacket* p = photo.getConstPixels(0, static_cast<ssize_t>(y), largeur, 1);
+        Magick::PixelPacket* q = canevas.getPixels(static_cast<ssize_t>(marge),
+                                                   static_cast<ssize_t>(marge + y), largeur, 1);
+        if (!p || !q)
+            throw Magick::ErrorCache("copie des pixels impossible");
+        std::memcpy(q, p, largeur * sizeof(Magick::PixelPacket));
+        canevas.syncPixels();
+    }
+}
+
+// One frame: the ring `largeur` pixels wide, `depuis` pixels inside the edge.
+void PeintCadre(Magick::Image& canevas, size_t depuis, size_t largeur, const Magick::Color& couleur)
+{
+    if (largeur == 0)
+        return;
+    const Magick::PixelPacket p = couleur;
+    const size_t l = canevas.columns(), h = canevas.rows();
+    auto rectangle = [&](size_t x, size_t y, size_t rl, size_t rh)
+    {
+        if (rl == 0 || rh == 0)
+            return;
+        Magick::PixelPacket* q =
+            canevas.getPixels(static_cast<ssize_t>(x), static_cast<ssize_t>(y), rl, rh);
+        if (!q)
+            throw Magick::ErrorCache("écriture des pixels impossible");
+        std::fill(q, q + rl * rh, p);
+        canevas.syncPixels();
+    };
+    rectangle(depuis, depuis, l - 2 * depuis, largeur);
+    rectangle(depuis, h - depuis - largeur, l - 2 * depuis, largeur);
+    rectangle(depuis, depuis + largeur, largeur, h - 2 * depuis - 2 * largeur);
+    rectangle(l - depuis - largeur, depuis + largeur, largeur, h - 2 * depuis - 2 * largeur);
+}
+
+// What a border in this colour does to the image's colour space: a colour
+// frame makes a greyscale image colour.
+void CouleursDuCadre(Magick::Image& canevas, const Magick::Color& couleur)
+{
+    canevas.borderColor(couleur);
+    const bool gris = couleur.redQuantum() == couleur.greenQuantum() &&
+                      couleur.greenQuantum() == couleur.blueQuantum();
+    switch (canevas.constImage()->colorspace)
+    {
+    case MagickCore::GRAYColorspace:
+    case MagickCore::LinearGRAYColorspace:
+    case MagickCore::Rec601LumaColorspace:
+    case MagickCore::Rec709LumaColorspace:
+        if (!gris)
+            MagickCore::SetImageColorspace(canevas.image(), MagickCore::sRGBColorspace);
+        break;
+    default:
+        break;
+    }
+    GardeLesCouleurs(canevas, couleur);
 }
 
 // Pixel buffers of tens or hundreds of megabytes, several per image: served
@@ -760,14 +1023,28 @@ bool Encadreur::ConversionEnPourcentage(double pourcentage, double& valeur_pourc
 
 Magick::Color Encadreur::ChercheDominante(Magick::Image image)
 {
+    return ChercheDominante(image, 0, 0, image.columns(), image.rows());
+}
+
+Magick::Color Encadreur::ChercheDominante(const Magick::Image& image, size_t x, size_t y,
+                                          size_t largeur, size_t hauteur)
+{
     if (dominante_deja_calcule)
         return couleur_dominante_image;
     dominante_deja_calcule = true;
 
-    const bool composantes_rgb_seules =
-        !image.matte() && image.colorSpace() != MagickCore::CMYKColorspace;
-    std::vector<CouleurComptee> couleurs =
-        composantes_rgb_seules ? CompteCouleurs(image) : CompteCouleursBibliotheque(image);
+    std::vector<CouleurComptee> couleurs;
+    if (!image.matte() && image.colorSpace() != MagickCore::CMYKColorspace)
+        couleurs = CompteCouleurs(ZoneDe(image, x, y, largeur, hauteur));
+    else if (x == 0 && y == 0 && largeur == image.columns() && hauteur == image.rows())
+        couleurs = CompteCouleursBibliotheque(image);
+    else
+    {
+        Magick::Image partie = image;
+        partie.crop(
+            Magick::Geometry(largeur, hauteur, static_cast<ssize_t>(x), static_cast<ssize_t>(y)));
+        couleurs = CompteCouleursBibliotheque(partie);
+    }
 
     const unsigned int n = static_cast<unsigned int>(couleurs.size());
     unsigned int pourcentage = 5 * n / 100;
@@ -836,67 +1113,149 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
 
     // Reading: the bytes are read here so that the library never interprets
     // the name, and they are decoded as JPEG only.
-    Magick::Image master;
     struct stat identite_source;
+    Magick::Blob blob;
+    Magick::Image entete;
     try
     {
-        Magick::Blob blob;
         std::string raison;
         if (!LitJpeg(chemin_source, blob, identite_source, raison) || !TailleAcceptee(blob, raison))
             return Message("erreur lors de l'ouverture de l'image ", image_a_encadrer, raison);
-        master.magick("JPEG");
-        master.read(blob);
-        MetDebout(master);
-        VersSrgb(master);
+        entete.magick("JPEG");
+        entete.ping(blob);
     }
     catch (const std::exception& e)
     {
         return Message("erreur lors de l'ouverture de l'image ", image_a_encadrer, e.what());
     }
 
-    Magick::Image image_de_travail = master;
-    const double taille =
-        static_cast<double>(std::max(image_de_travail.columns(), image_de_travail.rows()));
-
-    // The unframed image is kept only while an automatic frame may still need
-    // it, so that its pixels are freed as soon as possible.
-    auto master_utile = [this](size_t depuis)
-    {
-        if (dominante_deja_calcule)
-            return false;
-        for (size_t j = depuis; j < pourcentages_cadres.size(); ++j)
-            if (pourcentages_cadres[j] != 0 && couleur_auto_cadres[j])
-                return true;
-        return false;
-    };
-    if (!master_utile(0))
-        master = Magick::Image();
-
+    // The frames' widths, from the long side of the unframed photo; 0 % frames
+    // are skipped.
+    const double taille = static_cast<double>(std::max(entete.columns(), entete.rows()));
+    const size_t nombre_cadres = pourcentages_cadres.size();
+    std::vector<size_t> tailles_cadres(nombre_cadres, 0);
     int taille_totale_cadres = 0;
-    for (size_t i = 0; i < pourcentages_cadres.size(); ++i)
+    for (size_t i = 0; i < nombre_cadres; ++i)
+        if (pourcentages_cadres[i] != 0)
+        {
+            tailles_cadres[i] =
+                static_cast<size_t>(static_cast<int>(taille * pourcentages_cadres[i]));
+            taille_totale_cadres += static_cast<int>(tailles_cadres[i]);
+        }
+    const size_t marge = static_cast<size_t>(taille_totale_cadres);
+
+    // The framed image is made once at its final size, the photo decoded
+    // inside it; a photo to turn upright or to bring to sRGB is read whole
+    // first.
+    Magick::Image image_de_travail;
+    const bool complete = LectureComplete(entete);
+    auto erreur_cadre = [&](size_t i, const char* raison)
+    {
+        return wxString::FromUTF8("erreur lors de l'ajout du cadre n° ") +
+               wxString::Format("%u", static_cast<unsigned>(i)) + " sur " + image_a_encadrer +
+               ":  " + DepuisOctets(raison);
+    };
+    // The frame that the image's size fails at: the first whose border makes
+    // it too large, else the last.
+    auto cadre_en_echec = [&](size_t largeur, size_t hauteur)
+    {
+        const Limites& l = LimitesBibliotheque();
+        size_t dernier = 0, ajout = 0;
+        for (size_t i = 0; i < nombre_cadres; ++i)
+            if (pourcentages_cadres[i] != 0)
+            {
+                ajout += 2 * tailles_cadres[i];
+                dernier = i;
+                const size_t lc = largeur + ajout, hc = hauteur + ajout;
+                if (lc > l.cote || hc > l.cote || lc > Magick::ResourceLimits::width() ||
+                    hc > Magick::ResourceLimits::height())
+                    return i;
+            }
+        return dernier;
+    };
+    if (complete)
+    {
+        Magick::Image master;
+        try
+        {
+            entete = Magick::Image();
+            master.magick("JPEG");
+            master.read(blob);
+            MetDebout(master);
+            VersSrgb(master);
+        }
+        catch (const std::exception& e)
+        {
+            return Message("erreur lors de l'ouverture de l'image ", image_a_encadrer, e.what());
+        }
+        if (marge == 0)
+            image_de_travail = master;
+        else
+            try
+            {
+                image_de_travail = Canevas(master, marge);
+                CopieDans(image_de_travail, master, marge);
+            }
+            catch (const std::exception& e)
+            {
+                return erreur_cadre(cadre_en_echec(master.columns(), master.rows()), e.what());
+            }
+    }
+    else
+    {
+        Magick::Image canevas;
+        try
+        {
+            canevas = Canevas(entete, marge);
+        }
+        catch (const std::exception& e)
+        {
+            // Reading comes first: a photo that cannot be read says so.
+            try
+            {
+                Magick::Image lue;
+                lue.magick("JPEG");
+                lue.read(blob);
+            }
+            catch (const std::exception& e_lecture)
+            {
+                return Message("erreur lors de l'ouverture de l'image ", image_a_encadrer,
+                               e_lecture.what());
+            }
+            return erreur_cadre(cadre_en_echec(entete.columns(), entete.rows()), e.what());
+        }
+        try
+        {
+            DecodeDans(canevas, entete, blob, marge);
+        }
+        catch (const std::exception& e)
+        {
+            return Message("erreur lors de l'ouverture de l'image ", image_a_encadrer, e.what());
+        }
+        image_de_travail = canevas;
+    }
+    blob = Magick::Blob();
+    const size_t largeur_photo = image_de_travail.columns() - 2 * marge;
+    const size_t hauteur_photo = image_de_travail.rows() - 2 * marge;
+
+    // The frames, innermost first, in place around the photo.
+    size_t depuis = marge;
+    for (size_t i = 0; i < nombre_cadres; ++i)
     {
         if (pourcentages_cadres[i] == 0)
             continue;
         try
         {
             if (couleur_auto_cadres[i])
-                couleurs_cadres[i] = ChercheDominante(master);
-            const int taille_cadre = static_cast<int>(taille * pourcentages_cadres[i]);
-            taille_totale_cadres += taille_cadre;
-            Magick::Image image_encadree = image_de_travail;
-            image_encadree.borderColor(couleurs_cadres[i]);
-            image_encadree.border(Magick::Geometry(taille_cadre, taille_cadre, 0, 0));
-            GardeLesCouleurs(image_encadree, couleurs_cadres[i]);
-            image_de_travail = image_encadree;
-            if (!master_utile(i + 1))
-                master = Magick::Image();
+                couleurs_cadres[i] =
+                    ChercheDominante(image_de_travail, marge, marge, largeur_photo, hauteur_photo);
+            depuis -= tailles_cadres[i];
+            CouleursDuCadre(image_de_travail, couleurs_cadres[i]);
+            PeintCadre(image_de_travail, depuis, tailles_cadres[i], couleurs_cadres[i]);
         }
         catch (const std::exception& e)
         {
-            erreur = wxString::FromUTF8("erreur lors de l'ajout du cadre n° ") +
-                     wxString::Format("%u", static_cast<unsigned>(i)) + " sur " + image_a_encadrer +
-                     ":  " + DepuisOctets(e.what());
-            return erreur;
+            return erreur_cadre(i, e.what());
         }
     }
 

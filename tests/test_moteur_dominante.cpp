@@ -365,14 +365,14 @@ TEST(Dominante, FilsImpossiblesADemarrerMemeResultat)
         image.getConstPixels(0, 0, cote, cote);
         Encadreur e;
 
-        // Room for the counting table and little more: no 8 MiB thread stack.
+        // Room for the counting table and a few MiB more: no 8 MiB thread stack.
         std::ifstream statm("/proc/self/statm");
         unsigned long pages = 0;
         statm >> pages;
         const rlim_t utilise = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
         struct rlimit avant;
         getrlimit(RLIMIT_AS, &avant);
-        struct rlimit limite = {utilise + (64u << 20) + (256u << 10), avant.rlim_max};
+        struct rlimit limite = {utilise + (64u << 20) + (4u << 20), avant.rlim_max};
         if (setrlimit(RLIMIT_AS, &limite) != 0)
             std::_Exit(3);
         // With the table taken, no thread can start.

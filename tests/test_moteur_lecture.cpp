@@ -121,12 +121,15 @@ void EcritPhotoOrientee(const std::string& chemin, int orientation)
 }
 } // namespace
 
-// The first engine starts the library with its limits: in memory for real
-// photographs, bounded for the rest, on every core; nothing of the set-up is
-// left behind.
+// The first engine starts the library with its limits, even after another
+// use of the library in the process: in memory for real photographs, bounded
+// for the rest, on every core; nothing of the set-up is left behind.
 TEST(Lecture, BibliothequeDemarreeAvecSesLimites)
 {
     const char* avant = std::getenv("MAGICK_CONFIGURE_PATH");
+    // Another user of the library started it with the system's policy.
+    Magick::InitializeMagick(nullptr);
+    Magick::Image deja(Magick::Geometry(10, 10), Magick::Color("red"));
     Encadreur e;
     EXPECT_EQ(Magick::ResourceLimits::width(), 32000u);
     EXPECT_EQ(Magick::ResourceLimits::height(), 32000u);
