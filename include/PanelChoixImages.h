@@ -1,6 +1,10 @@
 #ifndef PANELCHOIXIMAGES_H
 #define PANELCHOIXIMAGES_H
 
+#include <set>
+#include <utility>
+#include <vector>
+
 #include <wx/arrstr.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -12,7 +16,10 @@
 
 namespace tavolin
 {
-// Collects every directory met by a walk, each one in front of the others.
+// Collects every directory met by a walk, each one in front of the others,
+// each real directory once (by device and inode). Links to directories are put
+// aside and walked after the tree, each only if its target has not been seen,
+// so that real directories win over links to them whatever the listing order.
 // Kept in the program's namespace: the toolkit has an internal class of the same name.
 class wxDirTraverserSimple : public wxDirTraverser
 {
@@ -22,8 +29,18 @@ public:
     wxDirTraverseResult OnFile(const wxString& filename) override;
     wxDirTraverseResult OnDir(const wxString& dirname) override;
 
+    // Walks the open directory `dir` (named `racine`) with `flags`, then the
+    // links put aside, those found below them in turn.
+    void Parcourt(const wxString& racine, const wxDir& dir, int flags);
+
 private:
+    // Records the identity of the directory `nom` (links followed); false
+    // when it was already seen.
+    bool Nouveau(const wxString& nom);
+
     wxArrayString& m_dir;
+    std::set<std::pair<unsigned long long, unsigned long long>> m_vus;
+    std::vector<wxString> m_liens;
 };
 } // namespace tavolin
 

@@ -2,6 +2,7 @@
 #define THREADTRAITEMENT_H
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -38,9 +39,17 @@ public:
     static int NombreInstances();
 
 private:
+    // What one source directory held when the run started.
+    struct ContenuRepertoire
+    {
+        bool ouvert = false;
+        std::vector<wxString> noms;
+    };
+
     void EncadreFichiers(unsigned int num);
     bool CreeListeImage(wxString repertoiresource);
-    void RecupereFichiers(wxString extension, wxDir& dir);
+    static ContenuRepertoire ListeRepertoire(const wxString& repertoire);
+    static void RecupereFichiers(wxString extension, wxDir& dir, std::vector<wxString>& noms);
 
     // Sets the end flag when destroyed, after every other member.
     struct SignalFin
@@ -61,6 +70,9 @@ private:
     PanelParametresSortie* panel_parametres_sortie;
     PanelResultat* panel_resultat;
     std::vector<wxString> liste_images;
+    // Every source directory's photos, listed once at the start of the run:
+    // the files that the run writes are never framed by it.
+    std::map<wxString, ContenuRepertoire> contenus;
     // A stop was requested: the run ends without its end-of-run update.
     bool arret;
 

@@ -1,10 +1,14 @@
 #include "PanelChoixImages.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cassert>
 
 #include <wx/dirdlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 namespace tavolin
 {
@@ -19,8 +23,58 @@ wxDirTraverseResult wxDirTraverserSimple::OnFile(const wxString& WXUNUSED(filena
 
 wxDirTraverseResult wxDirTraverserSimple::OnDir(const wxString& dirname)
 {
+    struct stat s;
+    if (lstat(dirname.fn_str(), &s) == 0 && S_ISLNK(s.st_mode))
+    {
+        m_liens.push_back(dirname);
+        return wxDIR_IGNORE;
+    }
+    // The same directory under another name (a bind mount): already listed.
+    if (!Nouveau(dirname))
+        return wxDIR_IGNORE;
     m_dir.Insert(dirname, 0);
     return wxDIR_CONTINUE;
+}
+
+bool wxDirTraverserSimple::Nouveau(const wxString& nom)
+{
+    struct stat s;
+    // A directory that cannot be examined is kept, as one that cannot be opened is.
+    if (stat(nom.fn_str(), &s) != 0)
+        return true;
+    return m_vus
+        .emplace(static_cast<unsigned long long>(s.st_dev),
+                 static_cast<unsigned long long>(s.st_ino))
+        .second;
+}
+
+void wxDirTraverserSimple::Parcourt(const wxString& racine, const wxDir& dir, int flags)
+{
+    Nouveau(racine);
+    dir.Traverse(*this, wxEmptyString, flags);
+    // Links met while walking links make the next round; each round in name
+    // order, so that the list does not depend on the order of the listing.
+    while (!m_liens.empty())
+    {
+        std::vector<wxString> liens;
+        liens.swap(m_liens);
+        std::sort(liens.begin(), liens.end());
+        for (const wxString& lien : liens)
+        {
+            // A link whose target is gone or already listed adds nothing.
+            if (!wxDir::Exists(lien) || !Nouveau(lien))
+                continue;
+            m_dir.Insert(lien, 0);
+            wxDir cible;
+            bool ouvert;
+            {
+                wxLogNull silence;
+                ouvert = cible.Open(lien);
+            }
+            if (ouvert)
+                cible.Traverse(*this, wxEmptyString, flags);
+        }
+    }
 }
 } // namespace tavolin
 
@@ -123,7 +177,7 @@ void PanelChoixImages::on_click_checkbox_parcours_recursif(wxCommandEvent& WXUNU
         if (wxDir::Exists(racine) && dir.Open(racine))
         {
             tavolin::wxDirTraverserSimple traverseur(repertoires);
-            dir.Traverse(traverseur, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+            traverseur.Parcourt(racine, dir, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
         }
         const size_t longueur = racine.length();
         for (size_t i = 0; i < repertoires.GetCount(); ++i)

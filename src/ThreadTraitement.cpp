@@ -66,6 +66,22 @@ wxThread::ExitCode ThreadTraitement::Entry()
     { return Lit([this] { return panel_choix_images->GetNombreRepertoires(); }); };
 
     panel_resultat->GaugeAvancementGlobalSetRange(static_cast<int>(nombre_repertoires()) - 1);
+
+    // The photos of every source directory as they are now; the engine writes
+    // over none of them.
+    std::vector<wxString> images_sources;
+    for (unsigned int i = 0; i < nombre_repertoires(); ++i)
+    {
+        const wxString source =
+            Lit([this, i] { return panel_choix_images->GetRepertoireSource(i); });
+        if (contenus.count(source))
+            continue;
+        const ContenuRepertoire& contenu = contenus[source] = ListeRepertoire(source);
+        for (const wxString& nom : contenu.noms)
+            images_sources.push_back(source + wxT("/") + nom);
+    }
+    encadreur.SetImagesSources(std::move(images_sources));
+
     for (unsigned int i = 0; i < nombre_repertoires(); ++i)
     {
         wxString base = Lit([this] { return panel_parametres_sortie->GetRepertoireDestination(); });
@@ -96,19 +112,34 @@ wxThread::ExitCode ThreadTraitement::Entry()
 bool ThreadTraitement::CreeListeImage(wxString repertoiresource)
 {
     liste_images.clear();
-    wxDir dir(repertoiresource);
-    if (!dir.IsOpened())
+    // A directory that was not in the list at the start is listed now.
+    auto trouve = contenus.find(repertoiresource);
+    const ContenuRepertoire contenu =
+        trouve != contenus.end() ? trouve->second : ListeRepertoire(repertoiresource);
+    if (!contenu.ouvert)
     {
         wxLogError(wxT("erreur lors de l'ouverture du répertoire source: %s"), repertoiresource);
         return false;
     }
     encadreur.SetRepertoireSource(repertoiresource);
-    RecupereFichiers(wxT("*.jpg"), dir);
-    RecupereFichiers(wxT("*.jpeg"), dir);
+    liste_images = contenu.noms;
     return true;
 }
 
-void ThreadTraitement::RecupereFichiers(wxString extension, wxDir& dir)
+ThreadTraitement::ContenuRepertoire ThreadTraitement::ListeRepertoire(const wxString& repertoire)
+{
+    ContenuRepertoire contenu;
+    wxDir dir(repertoire);
+    contenu.ouvert = dir.IsOpened();
+    if (contenu.ouvert)
+    {
+        RecupereFichiers(wxT("*.jpg"), dir, contenu.noms);
+        RecupereFichiers(wxT("*.jpeg"), dir, contenu.noms);
+    }
+    return contenu;
+}
+
+void ThreadTraitement::RecupereFichiers(wxString extension, wxDir& dir, std::vector<wxString>& noms)
 {
     // The toolkit's own pattern matching tells cases apart here: every file is
     // listed and matched ignoring case. Its "files" are whatever is not a
@@ -119,7 +150,7 @@ void ThreadTraitement::RecupereFichiers(wxString extension, wxDir& dir)
     for (bool suite = dir.GetFirst(&nom, wxEmptyString, wxDIR_FILES); suite;
          suite = dir.GetNext(&nom))
         if (wxMatchWild(motif, nom.Lower(), false) && wxFileExists(repertoire + nom))
-            liste_images.push_back(nom);
+            noms.push_back(nom);
 }
 
 void ThreadTraitement::EncadreFichiers(unsigned int num)

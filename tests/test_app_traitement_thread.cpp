@@ -535,6 +535,96 @@ TEST_F(Traitement, RepertoireSourceDisparu)
     EXPECT_EQ(app.Jauge(0)->GetValue(), 2);
 }
 
+// Directories that cannot be listed when the run starts (one removed, one
+// replaced by a plain file) are reported each at its own turn, between the
+// errors of the directories before and after it.
+TEST_F(Traitement, RepertoiresIllisiblesSignalesChacunASonTour)
+{
+    PetitePhoto("a.jpg");
+    DemiJpeg(src + "/a.jpg", src + "/abime.jpg");
+    PetitePhoto("partie/b.jpg");
+    PetitePhoto("reste/c.jpg");
+    DemiJpeg(src + "/a.jpg", src + "/reste/abime.jpg");
+    PetitePhoto("zz/d.jpg");
+    fs::create_directory(base);
+    Application app;
+    app.Prepare(src, true, base);
+    const auto racine = ListeJpeg(src);
+    const auto reste = ListeJpeg(src + "/reste");
+    fs::remove_all(src + "/partie");
+    fs::remove_all(src + "/zz");
+    EcritFichier(src + "/zz", "un fichier");
+    app.Lance();
+
+    EXPECT_EQ(app.vus,
+              SequenceAttendue({{"/", racine}, {"/partie", {}}, {"/reste", reste}, {"/zz", {}}},
+                               {"Sortie 1"}));
+    const std::vector<wxString> erreurs = journal.Erreurs();
+    ASSERT_EQ(erreurs.size(), 4u);
+    const wxString abime = W("Erreur à l'encadrement: Sortie 1: encadrement de abime.jpg "
+                             "PROBLÈME... erreur lors de l'ouverture de l'image abime.jpg:  ");
+    EXPECT_TRUE(erreurs[0].StartsWith(abime)) << erreurs[0].utf8_string();
+    EXPECT_EQ(erreurs[1], W("erreur lors de l'ouverture du répertoire source: " + src + "/partie"));
+    EXPECT_TRUE(erreurs[2].StartsWith(abime)) << erreurs[2].utf8_string();
+    EXPECT_EQ(erreurs[3], W("erreur lors de l'ouverture du répertoire source: " + src + "/zz"));
+    EXPECT_EQ(journal.Messages().size(), 4u);
+    EXPECT_TRUE(FichierExiste(base + "/Sortie 1/cadre-a.jpg"));
+    EXPECT_TRUE(FichierExiste(base + "/reste/Sortie 1/cadre-c.jpg"));
+}
+
+// The gallery's layout written into a folder of the source tree itself
+// (recursive): the framed copy of S/IMG_0001.jpg would land on
+// S/2023/IMG_0001.jpg, which is refused and leaves that photo as it was; the
+// files written into S/2023 during the run are not framed again into S/2023/2023.
+TEST_F(Traitement, SortiesDansLArbreSourceNiEcraseesNiReencadrees)
+{
+    const std::string album = src + "/2023";
+    fs::create_directories(album);
+    EcritJpegUni(src + "/IMG_0001.jpg", 200, 100, 200, 120, 40);
+    EcritJpegUni(src + "/IMG_0002.jpg", 120, 80, 40, 120, 200);
+    EcritJpegUni(album + "/IMG_0001.jpg", 300, 200, 20, 200, 20);
+    const std::string original = LitFichier(album + "/IMG_0001.jpg");
+    Application app;
+    app.ChoisitSource(src, true);
+    app.ChoisitBase(album);
+    app.ChoisitType(2);
+    const auto racine = ListeJpeg(src);
+    app.Lance();
+
+    EXPECT_EQ(LitFichier(album + "/IMG_0001.jpg"), original);
+    EXPECT_EQ(journal.Erreurs(),
+              std::vector<wxString>{W("Erreur à l'encadrement: Image réduite: encadrement de "
+                                      "IMG_0001.jpg PROBLÈME... erreur lors de la sauvegarde de "
+                                      "l'image encadrée IMG_0001.jpg:  la destination est une "
+                                      "image source")});
+    EXPECT_EQ(journal.Messages().size(), 1u);
+    // Only the photos there at the start are framed, each once per output.
+    EXPECT_EQ(app.vus, SequenceAttendue({{"/", racine}, {"/2023", {"IMG_0001.jpg"}}},
+                                        {"", "thumbnail", "pwg_high"}));
+    const std::set<std::string> attendu = {"IMG_0001.jpg",
+                                           "IMG_0002.jpg",
+                                           "thumbnail/",
+                                           "thumbnail/TN-IMG_0001.jpg",
+                                           "thumbnail/TN-IMG_0002.jpg",
+                                           "pwg_high/",
+                                           "pwg_high/IMG_0001.jpg",
+                                           "pwg_high/IMG_0002.jpg",
+                                           "2023/",
+                                           "2023/IMG_0001.jpg",
+                                           "2023/thumbnail/",
+                                           "2023/thumbnail/TN-IMG_0001.jpg",
+                                           "2023/pwg_high/",
+                                           "2023/pwg_high/IMG_0001.jpg"};
+    EXPECT_EQ(Arbre(album), attendu);
+    // Each output comes from the photo of its own directory, framed once.
+    EXPECT_EQ(TailleImage(album + "/pwg_high/IMG_0001.jpg"), Encadree({200, 100}));
+    EXPECT_EQ(TailleImage(album + "/IMG_0002.jpg"), Reduite(Encadree({120, 80}), 500));
+    EXPECT_EQ(TailleImage(album + "/2023/pwg_high/IMG_0001.jpg"), Encadree({300, 200}));
+    EXPECT_EQ(TailleImage(album + "/2023/IMG_0001.jpg"), Reduite(Encadree({300, 200}), 500));
+    const Rgb8 centre = Pixel(LitImage(album + "/2023/pwg_high/IMG_0001.jpg"), 150, 100);
+    EXPECT_TRUE(Proche(centre, 20, 200, 20)) << centre.r << " " << centre.g << " " << centre.b;
+}
+
 // A run long enough to be cancelled in its middle: one output, many files.
 struct Annulation : Traitement
 {

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/button.h>
@@ -8,6 +17,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/stattext.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 
 #include "GuiTest.h"
@@ -76,6 +86,41 @@ struct PageSource : ::testing::Test
 };
 
 using Liste = std::vector<std::pair<std::string, std::string>>;
+
+void Lien(const std::string& cible, const std::string& chemin)
+{
+    std::filesystem::create_symlink(cible, chemin);
+}
+
+// Runs `action` and returns its time in milliseconds. A walk that loops would
+// never return: past `secondes` the program ends with a message instead of
+// hanging the suite.
+long SousGarde(const std::function<void()>& action, int secondes = 120)
+{
+    std::mutex verrou;
+    std::condition_variable signal;
+    bool fini = false;
+    std::thread garde(
+        [&]
+        {
+            std::unique_lock<std::mutex> l(verrou);
+            if (!signal.wait_for(l, std::chrono::seconds(secondes), [&] { return fini; }))
+            {
+                std::fprintf(stderr, "le parcours dure encore après %d s\n", secondes);
+                std::_Exit(1);
+            }
+        });
+    wxStopWatch chrono;
+    action();
+    const long ms = chrono.Time();
+    {
+        std::lock_guard<std::mutex> l(verrou);
+        fini = true;
+    }
+    signal.notify_one();
+    garde.join();
+    return ms;
+}
 
 // R with nested, hidden and near-named sub-directories, and files that must not appear.
 struct ArbreSource
@@ -276,6 +321,87 @@ TEST_F(PageSource, UneRacineFinissantParLeSeparateurGardeLesNomsRelatifsSepares)
                                 {R + "!point/sous", "/!point/sous"},
                                 {R + "-moins", "/-moins"},
                                 {R + "b", "/b"}}));
+}
+
+// Links to directories: every real directory is listed once, whatever the
+// order in which the directory listing gives the names; links back into the
+// tree add nothing; a directory outside the root reached through a link is
+// walked once, below the name of the first link (in name order) that leads to it.
+TEST_F(PageSource, ChaqueRepertoireUneSeuleFoisMalgreLesLiens)
+{
+    struct Cas
+    {
+        const char* nom;
+        // Builds the tree below `t` and returns the root to choose.
+        std::function<std::string(const std::string& t)> arbre;
+        std::vector<std::string> attendus; // relative names
+    };
+    const std::vector<Cas> cas = {
+        {"une boucle vers le parent",
+         [](const std::string& t)
+         {
+             Mkdir(t + "/R/sous");
+             Lien("..", t + "/R/sous/boucle");
+             return t + "/R";
+         },
+         {"/", "/sous"}},
+        {"deux boucles et un lien entre frères",
+         [](const std::string& t)
+         {
+             Mkdir(t + "/R/a/profond");
+             Mkdir(t + "/R/b");
+             Lien("..", t + "/R/a/boucle");
+             Lien("..", t + "/R/b/boucle");
+             Lien("../../b", t + "/R/a/profond/vers-b");
+             return t + "/R";
+         },
+         {"/", "/a", "/a/profond", "/b"}},
+        {"des liens vers des répertoires du dedans, avant et après eux par le nom",
+         [](const std::string& t)
+         {
+             Mkdir(t + "/R/m/n");
+             Lien("m", t + "/R/a-vers-m");
+             Lien("m/n", t + "/R/z-vers-n");
+             Lien(t + "/R", t + "/R/m/n/racine");
+             return t + "/R";
+         },
+         {"/", "/m", "/m/n"}},
+        {"un répertoire du dehors, atteint deux fois, qui mène de nouveau dedans",
+         [](const std::string& t)
+         {
+             Mkdir(t + "/R/x");
+             Mkdir(t + "/E/s/.cachee");
+             Lien(t + "/E", t + "/R/dehors");
+             Lien(t + "/E", t + "/R/x/encore");
+             Lien(t + "/R/x", t + "/E/s/retour");
+             Lien("s", t + "/E/vers-s");
+             return t + "/R";
+         },
+         {"/", "/dehors", "/dehors/s", "/dehors/s/.cachee", "/x"}},
+        {"une racine qui est elle-même un lien",
+         [](const std::string& t)
+         {
+             Mkdir(t + "/R/sous");
+             Lien("..", t + "/R/sous/boucle");
+             Lien("R", t + "/L");
+             return t + "/L";
+         },
+         {"/", "/sous"}},
+    };
+    for (const Cas& c : cas)
+    {
+        SCOPED_TRACE(c.nom);
+        imagestest::RepertoireTemporaire t;
+        const std::string racine = c.arbre(t.Chemin());
+        Choisit(racine);
+        const long ms = SousGarde([&] { Coche(true); });
+        std::cout << c.nom << ": " << ms << " ms" << std::endl;
+        ::Liste attendue;
+        for (const std::string& nom : c.attendus)
+            attendue.emplace_back(nom == "/" ? racine : racine + nom, nom);
+        EXPECT_EQ(Liste(), attendue);
+        Coche(false);
+    }
 }
 
 TEST_F(PageSource, UneRacineDisparueDonneLaRacineSeule)
