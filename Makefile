@@ -32,11 +32,13 @@ check-asan: deps
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
 
-# Speed and memory on real photographs (Debian's mate-backgrounds), against ImageMagick's convert.
+# Speed and memory on real photographs (Debian's mate-backgrounds and two large
+# photos made from them), against the installed ImageMagick 6 convert; repetitions
+# for one photo, and for the large photos and whole runs.
+BENCH_REPETITIONS ?= 7
+BENCH_REPETITIONS_GRANDES ?= 3
 bench: build
-	sh bench/prepare-photos.sh
-	./$(BUILD)/bench_moteur
-	xvfb-run -a -s "-screen 0 1280x1024x24" ./$(BUILD)/bench_run
+	sh bench/bench.sh $(BUILD) $(BENCH_REPETITIONS) $(BENCH_REPETITIONS_GRANDES)
 
 captures: build
 	sh scripts/captures.sh $(BUILD) docs/captures
