@@ -311,9 +311,8 @@ int main(int argc, char** argv)
     std::printf("Politique d'ImageMagick (policy.xml: limites de mémoire, de disque, de taille): "
                 "convert l'applique; le moteur %s\n",
                 politique_moteur ? "l'applique aussi"
-                                 : "ne l'applique pas (essai: une limite de largeur de 1000 px "
-                                   "ne l'arrête pas), il garde les limites par défaut de la "
-                                   "bibliothèque");
+                                 : "fixe les siennes, qui passent avant celles du fichier (essai: "
+                                   "une limite de largeur de 1000 px ne l'arrête pas)");
 
     // One photo, one output.
     {

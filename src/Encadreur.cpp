@@ -3,6 +3,7 @@
 #include <wx/strconv.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __GLIBC__
@@ -70,6 +71,8 @@ std::string RaisonSysteme(const char* action, const std::string& chemin, int num
     return std::string(action) + " le fichier " + chemin + " (" + std::strerror(numero) + ")";
 }
 
+void PrepareTas(size_t octets);
+
 // Reads the file at exactly this path into `blob`, keeping its identity for
 // the later same-file test. A content that does not begin as a JPEG is
 // refused after its first bytes, without reading the rest.
@@ -128,6 +131,7 @@ bool LitJpeg(const std::string& chemin, Magick::Blob& blob, struct stat& identit
         return false;
     }
     const size_t taille = std::max<size_t>(3, static_cast<size_t>(identite.st_size));
+    PrepareTas(taille);
     std::unique_ptr<unsigned char[]> octets(new unsigned char[taille]);
     std::memcpy(octets.get(), debut, 3);
     const ssize_t n_reste = lit(octets.get() + 3, taille - 3);
@@ -326,11 +330,18 @@ template <class F> void EnParallele(size_t parts, F travail)
 }
 
 // One counter per 24-bit colour, zero between two counts, kept from one
-// photo to the next; the blocks of 256 counters that a count touched.
+// photo to the next (fresh zero pages, on huge pages where the system has
+// them); the blocks of 256 counters that a count touched.
 struct Table8Bits
 {
-    std::unique_ptr<uint32_t[]> comptes;
+    static constexpr size_t octets = (size_t(1) << 24) * sizeof(uint32_t);
+    uint32_t* comptes = nullptr;
     std::unique_ptr<std::atomic<uint8_t>[]> blocs;
+    ~Table8Bits()
+    {
+        if (comptes)
+            munmap(comptes, octets);
+    }
 };
 
 Table8Bits* TableDuFil()
@@ -338,14 +349,18 @@ Table8Bits* TableDuFil()
     thread_local Table8Bits table;
     if (!table.comptes)
     {
-        table.comptes.reset(new (std::nothrow) uint32_t[size_t(1) << 24]());
+        void* p = mmap(nullptr, Table8Bits::octets, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return nullptr;
+        madvise(p, Table8Bits::octets, MADV_HUGEPAGE);
         table.blocs.reset(new (std::nothrow) std::atomic<uint8_t>[size_t(1) << 16]());
-        if (!table.comptes || !table.blocs)
+        if (!table.blocs)
         {
-            table.comptes.reset();
-            table.blocs.reset();
+            munmap(p, Table8Bits::octets);
             return nullptr;
         }
+        table.comptes = static_cast<uint32_t*>(p);
     }
     return &table;
 }
@@ -361,7 +376,7 @@ bool CompteCouleurs8Bits(const Zone& zone, std::vector<CouleurComptee>& resultat
     Table8Bits* table = TableDuFil();
     if (!table)
         return false;
-    uint32_t* comptes = table->comptes.get();
+    uint32_t* comptes = table->comptes;
     std::atomic<uint8_t>* blocs = table->blocs.get();
 
     const size_t lignes = zone.hauteur;
@@ -898,6 +913,28 @@ struct GrandsBlocsGardes
 #endif
     }
 } grands_blocs_gardes;
+
+// The large buffers of one photo (the framed image, the encoder's
+// coefficients) on huge pages: a few hundred page faults instead of tens of
+// thousands. The heap is grown once to hold them, and kept, as above.
+void PrepareTas(size_t octets)
+{
+#ifdef __GLIBC__
+    if (octets == 0 || octets >= (size_t(1) << 30))
+        return; // mapped apart by the allocator
+    void* bloc = std::malloc(octets);
+    if (!bloc)
+        return;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t debut = reinterpret_cast<uintptr_t>(bloc) & ~(page - 1);
+    std::free(bloc);
+    const uintptr_t fin = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (fin > debut)
+        madvise(reinterpret_cast<void*>(debut), fin - debut, MADV_HUGEPAGE);
+#else
+    (void)octets;
+#endif
+}
 } // namespace
 
 Encadreur::Encadreur()
@@ -1149,6 +1186,15 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
     // first.
     Magick::Image image_de_travail;
     const bool complete = LectureComplete(entete);
+    {
+        // The framed image, the photo read whole or the reader's own buffer
+        // (which it sizes for the whole photo), and the JPEG coder's
+        // coefficients (up to 6 bytes a pixel), reading or writing.
+        const size_t pixels = (entete.columns() + 2 * marge) * (entete.rows() + 2 * marge);
+        const size_t photo = entete.columns() * entete.rows();
+        PrepareTas((pixels + photo) * sizeof(Magick::PixelPacket) +
+                   6 * std::max(photo, redimensionnement ? size_t(0) : pixels));
+    }
     auto erreur_cadre = [&](size_t i, const char* raison)
     {
         return wxString::FromUTF8("erreur lors de l'ajout du cadre n° ") +
