@@ -266,6 +266,27 @@ struct Options
     std::string grandes, tableau;
 };
 
+// A large photo: engine and convert measured side by side, their outputs
+// compared, time and memory printed with their targets and put in the table.
+void MesureGrande(Lanceur& lanceur, Cote& c_moteur, Cote& c_convert, const Options& options,
+                  const std::string& cas, const char* objectif_temps, const char* objectif_memoire)
+{
+    Mesure(lanceur, {&c_moteur, &c_convert}, options.repetitions_grandes, false);
+    Identiques(c_moteur, c_convert);
+    AfficheCote(c_moteur);
+    AfficheCote(c_convert);
+    const double r = AfficheRapport("moteur / convert", c_moteur, c_convert, objectif_temps);
+    const double m = static_cast<double>(c_moteur.rss_ko) / c_convert.rss_ko;
+    std::printf("  %s %.3f   objectif %s\n", Cale("mémoire moteur / convert", 34).c_str(), m,
+                objectif_memoire);
+    std::fflush(stdout);
+    LigneTableau(options.tableau, cas + ", temps", Secondes(c_moteur.temps),
+                 "convert " + Secondes(c_convert.temps), Format("%.3f", r), objectif_temps);
+    LigneTableau(options.tableau, cas + ", mémoire", Format("%.0f Mio", Mio(c_moteur.rss_ko)),
+                 "convert " + Format("%.0f Mio", Mio(c_convert.rss_ko)), Format("%.3f", m),
+                 objectif_memoire);
+}
+
 Options LitOptions(int argc, char** argv, const fs::path& ici)
 {
     Options o;
@@ -420,21 +441,7 @@ int main(int argc, char** argv)
                static_cast<size_t>(options.repetitions_grandes), false);
         std::fflush(stdout);
         EnCache(photo);
-        Mesure(lanceur, {&c_moteur, &c_convert}, options.repetitions_grandes, false);
-        Identiques(c_moteur, c_convert);
-        AfficheCote(c_moteur);
-        AfficheCote(c_convert);
-        const double r = AfficheRapport("moteur / convert", c_moteur, c_convert, "<= 1.0");
-        const double m = static_cast<double>(c_moteur.rss_ko) / c_convert.rss_ko;
-        std::printf("  %s %.3f   objectif <= 1.5\n", Cale("mémoire moteur / convert", 34).c_str(),
-                    m);
-        std::fflush(stdout);
-
-        LigneTableau(options.tableau, "50 Mpx PHPWebGallery, temps", Secondes(c_moteur.temps),
-                     "convert " + Secondes(c_convert.temps), Format("%.3f", r), "<= 1.0");
-        LigneTableau(options.tableau, "50 Mpx PHPWebGallery, mémoire",
-                     Format("%.0f Mio", Mio(c_moteur.rss_ko)),
-                     "convert " + Format("%.0f Mio", Mio(c_convert.rss_ko)), Format("%.3f", m),
+        MesureGrande(lanceur, c_moteur, c_convert, options, "50 Mpx PHPWebGallery", "<= 1.0",
                      "<= 1.5");
     }
 
@@ -493,21 +500,7 @@ int main(int argc, char** argv)
             std::printf("  convert tel qu'installé (politique de Debian) des deux côtés\n");
         std::fflush(stdout);
         EnCache(photo);
-        Mesure(lanceur, {&c_moteur, &c_convert}, options.repetitions_grandes, false);
-        Identiques(c_moteur, c_convert);
-        AfficheCote(c_moteur);
-        AfficheCote(c_convert);
-        const double r = AfficheRapport("moteur / convert", c_moteur, c_convert, "(aucun)");
-        const double m = static_cast<double>(c_moteur.rss_ko) / c_convert.rss_ko;
-        std::printf("  %s %.3f   objectif (aucun)\n", Cale("mémoire moteur / convert", 34).c_str(),
-                    m);
-        std::fflush(stdout);
-
-        LigneTableau(options.tableau, "121 Mpx, une sortie, temps", Secondes(c_moteur.temps),
-                     "convert " + Secondes(c_convert.temps), Format("%.3f", r), "(aucun)");
-        LigneTableau(options.tableau, "121 Mpx, une sortie, mémoire",
-                     Format("%.0f Mio", Mio(c_moteur.rss_ko)),
-                     "convert " + Format("%.0f Mio", Mio(c_convert.rss_ko)), Format("%.3f", m),
+        MesureGrande(lanceur, c_moteur, c_convert, options, "121 Mpx, une sortie", "(aucun)",
                      "(aucun)");
     }
 

@@ -516,12 +516,31 @@ bool AvantDansLeClassement(const CouleurComptee& a, const CouleurComptee& b)
         return la > lb;
     return a.cle > b.cle;
 }
-// Turns the pixels upright as the photo is displayed (EXIF orientations 2 to
-// 8); the file is then written with orientation 1 (top-left).
+// EXIF orientations 2 to 8: the pixels are stored otherwise than displayed.
+bool ATourner(Magick::OrientationType orientation)
+{
+    return orientation >= Magick::TopRightOrientation &&
+           orientation <= Magick::LeftBottomOrientation;
+}
+
+bool EspaceGris(MagickCore::ColorspaceType espace)
+{
+    return espace == MagickCore::GRAYColorspace || espace == MagickCore::LinearGRAYColorspace ||
+           espace == MagickCore::Rec601LumaColorspace || espace == MagickCore::Rec709LumaColorspace;
+}
+
+// The colour spaces a photo is framed in as it is: sRGB and greyscale.
+bool EspaceGarde(MagickCore::ColorspaceType espace)
+{
+    return espace == MagickCore::UndefinedColorspace || espace == MagickCore::sRGBColorspace ||
+           espace == MagickCore::RGBColorspace || EspaceGris(espace);
+}
+
+// Turns the pixels upright as the photo is displayed; the file is then
+// written with orientation 1 (top-left).
 void MetDebout(Magick::Image& image)
 {
-    const Magick::OrientationType orientation = image.orientation();
-    if (orientation >= Magick::TopRightOrientation && orientation <= Magick::LeftBottomOrientation)
+    if (ATourner(image.orientation()))
         image.autoOrient();
 }
 
@@ -531,20 +550,8 @@ void MetDebout(Magick::Image& image)
 // pixels: it goes.
 void VersSrgb(Magick::Image& image)
 {
-    const MagickCore::ColorspaceType espace = image.colorSpace();
-    switch (espace)
-    {
-    case MagickCore::UndefinedColorspace:
-    case MagickCore::sRGBColorspace:
-    case MagickCore::RGBColorspace:
-    case MagickCore::GRAYColorspace:
-    case MagickCore::LinearGRAYColorspace:
-    case MagickCore::Rec601LumaColorspace:
-    case MagickCore::Rec709LumaColorspace:
+    if (EspaceGarde(image.colorSpace()))
         return;
-    default:
-        break;
-    }
     image.colorSpace(MagickCore::sRGBColorspace);
     const Magick::Blob profil = image.iccColorProfile();
     if (profil.length() >= 20 &&
@@ -721,22 +728,7 @@ void Verifie(MagickCore::ExceptionInfo* exception)
 // sRGB, after it is read.
 bool LectureComplete(const Magick::Image& entete)
 {
-    const Magick::OrientationType orientation = entete.orientation();
-    if (orientation >= Magick::TopRightOrientation && orientation <= Magick::LeftBottomOrientation)
-        return true;
-    switch (entete.colorSpace())
-    {
-    case MagickCore::UndefinedColorspace:
-    case MagickCore::sRGBColorspace:
-    case MagickCore::RGBColorspace:
-    case MagickCore::GRAYColorspace:
-    case MagickCore::LinearGRAYColorspace:
-    case MagickCore::Rec601LumaColorspace:
-    case MagickCore::Rec709LumaColorspace:
-        return entete.matte();
-    default:
-        return true;
-    }
+    return ATourner(entete.orientation()) || !EspaceGarde(entete.colorSpace()) || entete.matte();
 }
 
 // The framed image at its final size, `marge` pixels more on every side: the
@@ -882,18 +874,8 @@ void CouleursDuCadre(Magick::Image& canevas, const Magick::Color& couleur)
     canevas.borderColor(couleur);
     const bool gris = couleur.redQuantum() == couleur.greenQuantum() &&
                       couleur.greenQuantum() == couleur.blueQuantum();
-    switch (canevas.constImage()->colorspace)
-    {
-    case MagickCore::GRAYColorspace:
-    case MagickCore::LinearGRAYColorspace:
-    case MagickCore::Rec601LumaColorspace:
-    case MagickCore::Rec709LumaColorspace:
-        if (!gris)
-            MagickCore::SetImageColorspace(canevas.image(), MagickCore::sRGBColorspace);
-        break;
-    default:
-        break;
-    }
+    if (!gris && EspaceGris(canevas.constImage()->colorspace))
+        MagickCore::SetImageColorspace(canevas.image(), MagickCore::sRGBColorspace);
     GardeLesCouleurs(canevas, couleur);
 }
 

@@ -50,26 +50,33 @@ TEST(Ecriture, UneEcritureEchoueeLaisseLAncienFichierIntact)
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     auto essai = []
     {
-        Essai t;
-        t.Source("p.jpg", 400, 300, 90, 140, 200);
-        UnCadre(t.e, 2);
-        if (t.e.Encadre("p.jpg") != "")
-            std::_Exit(2);
-        const std::string ecrit = t.destination / "cadre-p.jpg";
-        const std::string avant = Octets(ecrit);
-
-        // A larger frame makes a larger file than the limit allows.
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limite = {avant.size() / 2, RLIM_INFINITY};
-        if (setrlimit(RLIMIT_FSIZE, &limite) != 0)
-            std::_Exit(3);
-        UnCadre(t.e, 10);
-        const std::string message = U(t.e.Encadre("p.jpg"));
-        std::fprintf(stderr, "message: %s\n", message.c_str());
-        const bool intact = Octets(ecrit) == avant;
-        const bool seul = Entrees(t.destination.Chemin()) == std::set<std::string>{"cadre-p.jpg"};
-        std::fprintf(stderr, "intact %d, seul %d\n", intact, seul);
-        std::_Exit(intact && seul ? 0 : 1);
+        int code = 0;
+        {
+            Essai t;
+            t.Source("p.jpg", 400, 300, 90, 140, 200);
+            UnCadre(t.e, 2);
+            const std::string ecrit = t.destination / "cadre-p.jpg";
+            std::string avant;
+            if (t.e.Encadre("p.jpg") == "")
+                avant = Octets(ecrit);
+            // A larger frame makes a larger file than the limit allows.
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limite = {avant.size() / 2, RLIM_INFINITY};
+            if (avant.empty() || setrlimit(RLIMIT_FSIZE, &limite) != 0)
+                code = 2;
+            else
+            {
+                UnCadre(t.e, 10);
+                const std::string message = U(t.e.Encadre("p.jpg"));
+                std::fprintf(stderr, "message: %s\n", message.c_str());
+                const bool intact = Octets(ecrit) == avant;
+                const bool seul =
+                    Entrees(t.destination.Chemin()) == std::set<std::string>{"cadre-p.jpg"};
+                std::fprintf(stderr, "intact %d, seul %d\n", intact, seul);
+                code = intact && seul ? 0 : 1;
+            }
+        }
+        std::_Exit(code);
     };
     EXPECT_EXIT(essai(), testing::ExitedWithCode(0),
                 "message: erreur lors de la sauvegarde de l'image encadrée p.jpg:  impossible "

@@ -130,7 +130,15 @@ TEST(Lecture, BibliothequeDemarreeAvecSesLimites)
     // Another user of the library started it with the system's policy.
     Magick::InitializeMagick(nullptr);
     Magick::Image deja(Magick::Geometry(10, 10), Magick::Color("red"));
+    // The engine's set-up files go to a temporary directory of this test's own.
+    RepertoireTemporaire temporaire;
+    const std::string tmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    setenv("TMPDIR", temporaire.Chemin().c_str(), 1);
     Encadreur e;
+    if (tmpdir.empty())
+        unsetenv("TMPDIR");
+    else
+        setenv("TMPDIR", tmpdir.c_str(), 1);
     EXPECT_EQ(Magick::ResourceLimits::width(), 32000u);
     EXPECT_EQ(Magick::ResourceLimits::height(), 32000u);
     EXPECT_EQ(Magick::ResourceLimits::area(), 160000000u);
@@ -140,8 +148,7 @@ TEST(Lecture, BibliothequeDemarreeAvecSesLimites)
     EXPECT_EQ(Magick::ResourceLimits::thread(), std::max(1u, std::thread::hardware_concurrency()));
     const char* apres = std::getenv("MAGICK_CONFIGURE_PATH");
     EXPECT_EQ(apres == nullptr, avant == nullptr);
-    for (const auto& f : fs::directory_iterator(fs::temp_directory_path()))
-        EXPECT_NE(f.path().filename().string().rfind("tavolin-magick-", 0), 0u) << f.path();
+    EXPECT_TRUE(fs::is_empty(temporaire.Chemin()));
 }
 
 // Headers that claim an absurd size are refused from the header alone, with
