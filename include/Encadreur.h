@@ -15,6 +15,8 @@ class Encadreur
 {
 public:
     Encadreur();
+    // Gives the memory kept for large images back to the system.
+    ~Encadreur();
 
     bool SetPourcentagesCadres(std::vector<double> pourcentages);
     bool SetCouleursCadres(std::vector<wxColour> couleurs);

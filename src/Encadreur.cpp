@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -880,38 +881,47 @@ void CouleursDuCadre(Magick::Image& canevas, const Magick::Color& couleur)
 }
 
 // Pixel buffers of tens or hundreds of megabytes, several per image: served
-// from the heap and reused from one image to the next instead of being mapped,
-// zero-filled and unmapped each time. The engine runs on a worker thread,
-// whose own arena could not keep such blocks: one arena for the process, set
-// before any thread starts.
+// from the heap and reused from one image and one output to the next instead
+// of being mapped, zero-filled and unmapped each time; given back when an
+// engine is destroyed (at the end of a run). The engine runs on a worker
+// thread, whose own arena could not keep such blocks: one arena for the
+// process, set before any thread starts.
 struct GrandsBlocsGardes
 {
     GrandsBlocsGardes()
     {
 #ifdef __GLIBC__
         mallopt(M_ARENA_MAX, 1);
-        mallopt(M_MMAP_THRESHOLD, 1 << 30);
-        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, std::numeric_limits<int>::max());
+        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
 #endif
     }
 } grands_blocs_gardes;
 
 // The large buffers of one photo (the framed image, the encoder's
-// coefficients) on huge pages: a few hundred page faults instead of tens of
-// thousands. The heap is grown once to hold them, and kept, as above.
+// coefficients) on huge pages: a few hundred page faults instead of tens or
+// hundreds of thousands. The heap is grown to hold them, a piece at a time,
+// and kept, as above.
 void PrepareTas(size_t octets)
 {
-#ifdef __GLIBC__
-    if (octets == 0 || octets >= (size_t(1) << 30))
-        return; // mapped apart by the allocator
-    void* bloc = std::malloc(octets);
-    if (!bloc)
-        return;
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const uintptr_t debut = reinterpret_cast<uintptr_t>(bloc) & ~(page - 1);
-    std::free(bloc);
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    const size_t piece = size_t(256) << 20;
+    std::vector<void*> blocs;
+    uintptr_t debut = UINTPTR_MAX;
+    for (size_t fait = 0; fait < octets && octets < (size_t(1) << 34); fait += piece)
+    {
+        void* bloc = std::malloc(std::min(piece, octets - fait));
+        if (!bloc)
+            break;
+        debut = std::min(debut, reinterpret_cast<uintptr_t>(bloc));
+        blocs.push_back(bloc);
+    }
     const uintptr_t fin = reinterpret_cast<uintptr_t>(sbrk(0));
-    if (fin > debut)
+    for (auto b = blocs.rbegin(); b != blocs.rend(); ++b)
+        std::free(*b);
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    debut &= ~(page - 1);
+    if (!blocs.empty() && fin > debut)
         madvise(reinterpret_cast<void*>(debut), fin - debut, MADV_HUGEPAGE);
 #else
     (void)octets;
@@ -926,6 +936,13 @@ Encadreur::Encadreur()
       redimensionnement(0)
 {
     PrepareBibliotheque();
+}
+
+Encadreur::~Encadreur()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 bool Encadreur::SetPourcentagesCadres(std::vector<double> pourcentages)
