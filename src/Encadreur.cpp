@@ -406,7 +406,10 @@ bool CompteCouleurs8Bits(const Zone& zone, std::vector<CouleurComptee>& resultat
                             const uint32_t i = ((r >> 8) << 16) | ((g >> 8) << 8) | (b >> 8);
                             __atomic_fetch_add(&comptes[i], static_cast<uint32_t>(suite - x),
                                                __ATOMIC_RELAXED);
-                            blocs[i >> 8].store(1, std::memory_order_relaxed);
+                            // Read first: the flag's cache line stays shared between threads.
+                            std::atomic<uint8_t>& bloc = blocs[i >> 8];
+                            if (!bloc.load(std::memory_order_relaxed))
+                                bloc.store(1, std::memory_order_relaxed);
                             x = suite;
                         }
                     }
