@@ -330,9 +330,38 @@ template <class F> void EnParallele(size_t parts, F travail)
         t.join();
 }
 
-// One counter per 24-bit colour, zero between two counts, kept from one
-// photo to the next (fresh zero pages, on huge pages where the system has
-// them); the blocks of 256 counters that a count touched.
+// A 24-bit colour's place in the counting table: the bits of red, green and
+// blue interleaved, so that close colours have close counters.
+struct Entrelacement
+{
+    uint32_t etale[256];
+    Entrelacement()
+    {
+        for (uint32_t v = 0; v < 256; ++v)
+        {
+            uint32_t e = 0;
+            for (unsigned bit = 0; bit < 8; ++bit)
+                e |= ((v >> bit) & 1u) << (3 * bit);
+            etale[v] = e;
+        }
+    }
+    uint32_t Place(unsigned r, unsigned g, unsigned b) const
+    {
+        return (etale[r] << 2) | (etale[g] << 1) | etale[b];
+    }
+    static unsigned Composante(uint32_t place, unsigned decalage)
+    {
+        unsigned v = 0;
+        for (unsigned bit = 0; bit < 8; ++bit)
+            v |= ((place >> (3 * bit + decalage)) & 1u) << bit;
+        return v;
+    }
+};
+const Entrelacement entrelacement;
+
+// One counter per 24-bit colour (at its interleaved place), zero between two
+// counts, kept from one photo to the next (fresh zero pages, on huge pages
+// where the system has them); the blocks of 256 counters that a count touched.
 struct Table8Bits
 {
     static constexpr size_t octets = (size_t(1) << 24) * sizeof(uint32_t);
@@ -403,7 +432,7 @@ bool CompteCouleurs8Bits(const Zone& zone, std::vector<CouleurComptee>& resultat
                             while (suite < n && p[suite].red == r && p[suite].green == g &&
                                    p[suite].blue == b)
                                 ++suite;
-                            const uint32_t i = ((r >> 8) << 16) | ((g >> 8) << 8) | (b >> 8);
+                            const uint32_t i = entrelacement.Place(r >> 8, g >> 8, b >> 8);
                             __atomic_fetch_add(&comptes[i], static_cast<uint32_t>(suite - x),
                                                __ATOMIC_RELAXED);
                             // Read first: the flag's cache line stays shared between threads.
@@ -423,28 +452,29 @@ bool CompteCouleurs8Bits(const Zone& zone, std::vector<CouleurComptee>& resultat
     // Emptied in parts of blocks, in colour order, the table left at zero.
     const size_t nombre_blocs = size_t(1) << 16;
     std::vector<std::vector<CouleurComptee>> parties(nombre_fils);
-    EnParallele(
-        nombre_fils,
-        [&](size_t f)
-        {
-            for (size_t bloc = nombre_blocs * f / nombre_fils;
-                 bloc < nombre_blocs * (f + 1) / nombre_fils; ++bloc)
-            {
-                if (!blocs[bloc].load(std::memory_order_relaxed))
-                    continue;
-                blocs[bloc].store(0, std::memory_order_relaxed);
-                for (uint32_t i = static_cast<uint32_t>(bloc << 8);
-                     i < static_cast<uint32_t>((bloc + 1) << 8); ++i)
-                    if (comptes[i] != 0)
+    EnParallele(nombre_fils,
+                [&](size_t f)
+                {
+                    for (size_t bloc = nombre_blocs * f / nombre_fils;
+                         bloc < nombre_blocs * (f + 1) / nombre_fils; ++bloc)
                     {
-                        if (huit_bits)
-                            parties[f].push_back(CouleurComptee{
-                                Cle((i >> 16) * 257, ((i >> 8) & 0xff) * 257, (i & 0xff) * 257),
-                                comptes[i]});
-                        comptes[i] = 0;
+                        if (!blocs[bloc].load(std::memory_order_relaxed))
+                            continue;
+                        blocs[bloc].store(0, std::memory_order_relaxed);
+                        for (uint32_t i = static_cast<uint32_t>(bloc << 8);
+                             i < static_cast<uint32_t>((bloc + 1) << 8); ++i)
+                            if (comptes[i] != 0)
+                            {
+                                if (huit_bits)
+                                    parties[f].push_back(
+                                        CouleurComptee{Cle(Entrelacement::Composante(i, 2) * 257,
+                                                           Entrelacement::Composante(i, 1) * 257,
+                                                           Entrelacement::Composante(i, 0) * 257),
+                                                       comptes[i]});
+                                comptes[i] = 0;
+                            }
                     }
-            }
-        });
+                });
     if (!huit_bits)
         return false;
     resultat.clear();
