@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs, with apt-get and only when missing, every Debian package needed to
 # build, test and run Tavolin. Run it as a normal user: it calls apt-get through
-# sudo only when a package is missing (directly when already root).
+# sudo only when a package is missing (directly when already root). The tests
+# frame real photographs: Debian's mate-backgrounds.
 set -eu
 
 PAQUETS="build-essential cmake pkg-config make
@@ -9,7 +10,8 @@ libwxgtk3.2-dev
 libmagick++-6.q16-dev imagemagick-6.q16 libmagickcore-6.q16-6-extra
 googletest libgtest-dev
 xvfb xauth x11-utils
-fonts-dejavu-core fontconfig gsfonts ghostscript"
+fonts-dejavu-core fontconfig gsfonts ghostscript
+mate-backgrounds"
 
 manquants=""
 for p in $PAQUETS; do
