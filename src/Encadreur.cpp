@@ -3,6 +3,7 @@
 #include <wx/strconv.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -307,6 +308,15 @@ Zone ZoneDe(const Magick::Image& image, size_t x, size_t y, size_t largeur, size
     return Zone{p + y * pas + x, largeur, hauteur, pas};
 }
 
+// The cores this process may run on.
+unsigned NombreDeCoeurs()
+{
+    cpu_set_t coeurs;
+    if (sched_getaffinity(0, sizeof coeurs, &coeurs) == 0 && CPU_COUNT(&coeurs) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&coeurs));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Runs travail(0) ... travail(parts - 1), on as many threads as could be
 // started (the calling thread does part 0 and every part whose thread could
 // not start), and waits for them all.
@@ -410,8 +420,8 @@ bool CompteCouleurs8Bits(const Zone& zone, std::vector<CouleurComptee>& resultat
     std::atomic<uint8_t>* blocs = table->blocs.get();
 
     const size_t lignes = zone.hauteur;
-    const size_t nombre_fils = std::max<size_t>(
-        1, std::min<size_t>({std::thread::hardware_concurrency(), 8, total / 65536 + 1, lignes}));
+    const size_t nombre_fils =
+        std::max<size_t>(1, std::min<size_t>({NombreDeCoeurs(), 8, total / 65536 + 1, lignes}));
     // Rows of part f; runs of equal pixels cost one comparison each.
     std::vector<unsigned> ecarts(nombre_fils, 0);
     EnParallele(nombre_fils,
@@ -615,7 +625,7 @@ struct Limites
             memoire = std::min<MagickCore::MagickSizeType>(
                 std::max<MagickCore::MagickSizeType>(physique / 2, 2ull << 30), 16ull << 30);
         }
-        fils = std::max(1u, std::thread::hardware_concurrency());
+        fils = NombreDeCoeurs();
     }
 };
 

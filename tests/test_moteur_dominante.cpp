@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -351,7 +352,8 @@ TEST(Dominante, FilsImpossiblesADemarrerMemeResultat)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address-space limit impossible under AddressSanitizer";
 #else
-    if (std::thread::hardware_concurrency() < 2)
+    cpu_set_t coeurs;
+    if (sched_getaffinity(0, sizeof coeurs, &coeurs) != 0 || CPU_COUNT(&coeurs) < 2)
         GTEST_SKIP() << "one core: the colours are counted on the calling thread";
     testing::FLAGS_gtest_death_test_style = "threadsafe";
     auto essai = []

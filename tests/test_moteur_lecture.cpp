@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -145,7 +146,9 @@ TEST(Lecture, BibliothequeDemarreeAvecSesLimites)
     EXPECT_GE(Magick::ResourceLimits::memory(), 2ull << 30);
     EXPECT_GE(Magick::ResourceLimits::map(), 2ull << 30);
     EXPECT_EQ(Magick::ResourceLimits::disk(), 1ull << 30);
-    EXPECT_EQ(Magick::ResourceLimits::thread(), std::max(1u, std::thread::hardware_concurrency()));
+    cpu_set_t coeurs;
+    ASSERT_EQ(sched_getaffinity(0, sizeof coeurs, &coeurs), 0);
+    EXPECT_EQ(Magick::ResourceLimits::thread(), static_cast<unsigned>(CPU_COUNT(&coeurs)));
     const char* apres = std::getenv("MAGICK_CONFIGURE_PATH");
     EXPECT_EQ(apres == nullptr, avant == nullptr);
     EXPECT_TRUE(fs::is_empty(temporaire.Chemin()));
