@@ -422,38 +422,66 @@ bool CompteCouleurs8Bits(const Zone& zone, std::vector<CouleurComptee>& resultat
     const size_t lignes = zone.hauteur;
     const size_t nombre_fils =
         std::max<size_t>(1, std::min<size_t>({NombreDeCoeurs(), 8, total / 65536 + 1, lignes}));
-    // Rows of part f; runs of equal pixels cost one comparison each.
+    // A band of rows at a time: each thread turns its rows' runs of equal
+    // pixels into (place, length) entries, sorted by the part of the table
+    // they fall in; then each thread adds up the entries of its own part,
+    // which no other thread writes.
+    auto partie = [nombre_fils](uint32_t place)
+    { return static_cast<size_t>((uint64_t(place) * nombre_fils) >> 24); };
+    std::vector<std::vector<uint32_t>> seaux(nombre_fils * nombre_fils);
     std::vector<unsigned> ecarts(nombre_fils, 0);
-    EnParallele(nombre_fils,
-                [&](size_t f)
-                {
-                    unsigned e = 0;
-                    for (size_t y = lignes * f / nombre_fils; y < lignes * (f + 1) / nombre_fils;
-                         ++y)
+    const size_t bande = std::max<size_t>(1, (size_t(1) << 21) / zone.largeur);
+    for (size_t debut = 0; debut < lignes; debut += bande)
+    {
+        const size_t fin = std::min(lignes, debut + bande);
+        EnParallele(nombre_fils,
+                    [&](size_t f)
                     {
-                        const Magick::PixelPacket* p = zone.Ligne(y);
-                        const size_t n = zone.largeur;
-                        size_t x = 0;
-                        while (x < n)
+                        for (size_t q = 0; q < nombre_fils; ++q)
+                            seaux[f * nombre_fils + q].clear();
+                        unsigned e = 0;
+                        for (size_t y = debut + (fin - debut) * f / nombre_fils;
+                             y < debut + (fin - debut) * (f + 1) / nombre_fils; ++y)
                         {
-                            const unsigned r = p[x].red, g = p[x].green, b = p[x].blue;
-                            e |= (r ^ (r >> 8)) | (g ^ (g >> 8)) | (b ^ (b >> 8));
-                            size_t suite = x + 1;
-                            while (suite < n && p[suite].red == r && p[suite].green == g &&
-                                   p[suite].blue == b)
-                                ++suite;
-                            const uint32_t i = entrelacement.Place(r >> 8, g >> 8, b >> 8);
-                            __atomic_fetch_add(&comptes[i], static_cast<uint32_t>(suite - x),
-                                               __ATOMIC_RELAXED);
-                            // Read first: the flag's cache line stays shared between threads.
-                            std::atomic<uint8_t>& bloc = blocs[i >> 8];
-                            if (!bloc.load(std::memory_order_relaxed))
-                                bloc.store(1, std::memory_order_relaxed);
-                            x = suite;
+                            const Magick::PixelPacket* p = zone.Ligne(y);
+                            const size_t n = zone.largeur;
+                            size_t x = 0;
+                            while (x < n)
+                            {
+                                const unsigned r = p[x].red, g = p[x].green, b = p[x].blue;
+                                e |= (r ^ (r >> 8)) | (g ^ (g >> 8)) | (b ^ (b >> 8));
+                                size_t suite = x + 1;
+                                while (suite < n && p[suite].red == r && p[suite].green == g &&
+                                       p[suite].blue == b)
+                                    ++suite;
+                                const uint32_t place = entrelacement.Place(r >> 8, g >> 8, b >> 8);
+                                std::vector<uint32_t>& seau =
+                                    seaux[f * nombre_fils + partie(place)];
+                                for (size_t reste = suite - x; reste > 0;)
+                                {
+                                    const size_t l = std::min<size_t>(reste, 255);
+                                    seau.push_back((place << 8) | static_cast<uint32_t>(l));
+                                    reste -= l;
+                                }
+                                x = suite;
+                            }
                         }
-                    }
-                    ecarts[f] = e;
-                });
+                        ecarts[f] |= e;
+                    });
+        EnParallele(nombre_fils,
+                    [&](size_t q)
+                    {
+                        for (size_t f = 0; f < nombre_fils; ++f)
+                            for (uint32_t entree : seaux[f * nombre_fils + q])
+                            {
+                                const uint32_t place = entree >> 8;
+                                comptes[place] += entree & 0xff;
+                                std::atomic<uint8_t>& bloc = blocs[place >> 8];
+                                if (!bloc.load(std::memory_order_relaxed))
+                                    bloc.store(1, std::memory_order_relaxed);
+                            }
+                    });
+    }
     bool huit_bits = true;
     for (unsigned e : ecarts)
         if (e & 0xff)
