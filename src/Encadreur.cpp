@@ -1211,7 +1211,7 @@ Magick::Geometry Encadreur::GeometrieSignature(Magick::Image image, int taille_c
 
 wxString Encadreur::Encadre(wxString image_a_encadrer)
 {
-    PrepareBibliotheque();
+    // The library was started and bounded by the constructor.
     dominante_deja_calcule = false;
     wxString erreur = "";
 

@@ -179,9 +179,9 @@ TEST(Lecture, TailleAnnonceeDemesureeRefusee)
     // 11000 x 11000, 121 megapixels.
     t.Source("grande.jpg", 11000, 11000, 90, 120, 150);
     EXPECT_EQ(t.e.Encadre("grande.jpg"), "");
+    const std::string octets = Octets(t.destination / "cadre-grande.jpg");
     Magick::Image ecrite;
-    ecrite.ping(Magick::Blob(Octets(t.destination / "cadre-grande.jpg").data(),
-                             Octets(t.destination / "cadre-grande.jpg").size()));
+    ecrite.ping(Magick::Blob(octets.data(), octets.size()));
     EXPECT_EQ(ecrite.columns(), 11220u);
 }
 
