@@ -40,8 +40,8 @@ public:
 
 private:
     bool ConversionEnPourcentage(double pourcentage, double& valeur_pourcentage);
-    Magick::Color ChercheDominante(Magick::Image image);
-    // The same over a rectangle of `image` (the photo inside its frames).
+    // The dominant colour of the photo inside its frames, computed once per
+    // photo framed.
     Magick::Color ChercheDominante(const Magick::Image& image, size_t x, size_t y, size_t largeur,
                                    size_t hauteur);
     Magick::Geometry GeometrieSignature(Magick::Image image, int taille_cadres);
@@ -49,9 +49,6 @@ private:
     // whose device and inode are `source`), or null.
     const char* RefusDestination(const std::string& chemin,
                                  std::pair<unsigned long long, unsigned long long> source);
-
-    // Lets the tests look at the computed colours.
-    friend class AccesEncadreur;
 
     std::vector<double> pourcentages_cadres;
     std::vector<Magick::Color> couleurs_cadres;

@@ -1,5 +1,5 @@
 // Dominant colour: the mean of the most frequent 5 % of the distinct colours.
-#include "test_moteur_support.h"
+#include "MoteurTest.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 using moteurtest::Composantes;
+using moteurtest::Dominante;
 using moteurtest::ImageDeComptes;
 using moteurtest::ImageDePixels;
 using moteurtest::Rgb16;
@@ -96,12 +97,6 @@ Rgb16 DominanteDeReference(const Magick::Image& image)
         bleu += classement[i].second.blueQuantum();
     }
     return Rgb16{unsigned(rouge / k), unsigned(vert / k), unsigned(bleu / k)};
-}
-
-Rgb16 Dominante(const Magick::Image& image)
-{
-    Encadreur e;
-    return Composantes(AccesEncadreur::Dominante(e, image));
 }
 
 Rgb16 Moyenne(const std::vector<Rgb16>& couleurs)
@@ -232,15 +227,23 @@ TEST(Dominante, SommesAuDelaDe32Bits)
     EXPECT_EQ(resultat, DominanteDeReference(image));
 }
 
-TEST(Dominante, CacheJusquauProchainEncadrement)
+// Computed once for the photo being framed, afresh for the next one.
+TEST(Dominante, UneParPhotoEncadree)
 {
-    Encadreur e;
-    Magick::Image rouge(Magick::Geometry(10, 10), Magick::Color(65535, 0, 0));
-    Magick::Image bleue(Magick::Geometry(10, 10), Magick::Color(0, 0, 65535));
-    EXPECT_EQ(Composantes(AccesEncadreur::Dominante(e, rouge)), (Rgb16{65535, 0, 0}));
-    EXPECT_TRUE(AccesEncadreur::DominanteCalculee(e));
-    // Not computed again for the same image being framed.
-    EXPECT_EQ(Composantes(AccesEncadreur::Dominante(e, bleue)), (Rgb16{0, 0, 65535}));
+    moteurtest::Essai t;
+    t.Source("rouge.jpg", 200, 100, 250, 0, 0);
+    t.Source("bleue.jpg", 200, 100, 0, 0, 250);
+    ASSERT_TRUE(t.e.SetPourcentagesCadres({5, 5}));
+    t.e.SetCouleursCadres({wxColour(0, 0, 0), wxColour(0, 0, 0)});
+    t.e.SetCouleursAutoCadres({true, true});
+    for (const auto& [nom, r, b] : std::vector<std::tuple<std::string, int, int>>{
+             {"rouge.jpg", 250, 0}, {"bleue.jpg", 0, 250}, {"rouge.jpg", 250, 0}})
+    {
+        ASSERT_EQ(t.e.Encadre(moteurtest::W(nom)), "") << nom;
+        const Magick::Image ecrite = imagestest::LitImage(t.destination / ("cadre-" + nom));
+        EXPECT_TRUE(imagestest::Proche(imagestest::Pixel(ecrite, 2, 50), r, 0, b)) << nom;
+        EXPECT_TRUE(imagestest::Proche(imagestest::Pixel(ecrite, 12, 50), r, 0, b)) << nom;
+    }
 }
 
 // The engine's own counting against the library's histogram.
@@ -365,7 +368,7 @@ TEST(Dominante, FilsImpossiblesADemarrerMemeResultat)
             px[i] = Rgb16{unsigned(i % 97 * 257), unsigned(i % 89 * 257), unsigned(i % 7 * 257)};
         Magick::Image image = ImageDePixels(cote, cote, px);
         image.getConstPixels(0, 0, cote, cote);
-        Encadreur e;
+        Encadreur e; // the library started and bounded as for a run
 
         // Room for the counting table and a few MiB more: no 8 MiB thread stack.
         std::ifstream statm("/proc/self/statm");
@@ -389,9 +392,9 @@ TEST(Dominante, FilsImpossiblesADemarrerMemeResultat)
             fil_impossible = table != nullptr;
         }
         std::free(table);
-        const Rgb16 limitee = Composantes(AccesEncadreur::Dominante(e, image));
+        const Rgb16 limitee = Dominante(image);
         setrlimit(RLIMIT_AS, &avant);
-        const Rgb16 libre = Composantes(AccesEncadreur::Dominante(e, image));
+        const Rgb16 libre = Dominante(image);
         std::fprintf(stderr, "fil impossible %d, même couleur %d\n", fil_impossible,
                      limitee == libre);
         std::_Exit(limitee == libre ? 0 : 1);

@@ -1,7 +1,7 @@
 // Writing the framed copy: an earlier file survives a failed write, the new
 // file's permissions, destinations that are not plain files, and the photos
 // of the source tree that are never written over.
-#include "test_moteur_support.h"
+#include "MoteurTest.h"
 
 #include <csignal>
 #include <cstdio>

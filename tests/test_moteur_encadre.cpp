@@ -1,5 +1,5 @@
 // Framing one file: frames, signature, scaling, quality, writing, failures.
-#include "test_moteur_support.h"
+#include "MoteurTest.h"
 
 #include <clocale>
 #include <filesystem>
@@ -200,8 +200,7 @@ TEST(Encadre, CadreNulSauteMemeAutomatique)
     EXPECT_EQ(ecrite.columns(), 1020u);
     EXPECT_EQ(ecrite.rows(), 820u);
     EXPECT_TRUE(Proche(Pixel(ecrite, 5, 400), 250, 250, 250));
-    EXPECT_FALSE(AccesEncadreur::DominanteCalculee(t.e));
-    EXPECT_EQ(Composantes(AccesEncadreur::Couleurs(t.e)[0]), (Rgb16{257, 514, 771}));
+    EXPECT_TRUE(Proche(Pixel(ecrite, 15, 400), 10, 200, 30)); // the photo's own edge
 }
 
 TEST(Encadre, CadreTronqueAZeroPixelCouleurQuandMemeCalculee)
@@ -217,10 +216,6 @@ TEST(Encadre, CadreTronqueAZeroPixelCouleurQuandMemeCalculee)
     Magick::Image ecrite = LitImage(t.destination / "cadre-p.jpg");
     EXPECT_EQ(ecrite.columns(), 900u);
     EXPECT_EQ(ecrite.rows(), 600u);
-    EXPECT_TRUE(AccesEncadreur::DominanteCalculee(t.e));
-    const Rgb16 c = Composantes(AccesEncadreur::Couleurs(t.e)[0]);
-    EXPECT_TRUE(
-        Proche(imagestest::Rgb8{int(c.r / 257), int(c.g / 257), int(c.b / 257)}, 10, 200, 30, 3));
     // It counts 0 in the total: the signature touches the corner.
     const Boite encre = Encre(ecrite, 10, 200, 30, 0, 0, 900, 600);
     ASSERT_FALSE(encre.Vide());
@@ -237,15 +232,12 @@ TEST(Encadre, DeuxCadresAutomatiquesUneCouleur)
     t.e.SetCouleursAutoCadres({true, false, true});
     ASSERT_EQ(t.e.Encadre("p.jpg"), "");
 
-    const auto& couleurs = AccesEncadreur::Couleurs(t.e);
-    EXPECT_EQ(Composantes(couleurs[0]), Composantes(couleurs[2]));
-    EXPECT_EQ(Composantes(couleurs[1]), (Rgb16{64250, 0, 64250})); // not automatic: untouched
-    // The colour is the unframed image's own (a flat image), not the framed one's.
-    Magick::Image source = LitImage(t.source / "p.jpg");
-    Encadreur autre;
-    EXPECT_EQ(Composantes(couleurs[0]), Composantes(AccesEncadreur::Dominante(autre, source)));
-
     Magick::Image ecrite = LitImage(t.destination / "cadre-p.jpg");
+    // The colour is the unframed image's own (a flat image), not the framed one's.
+    const Rgb16 source = moteurtest::Dominante(LitImage(t.source / "p.jpg"));
+    const imagestest::Rgb8 dominante{int(source.r / 257), int(source.g / 257), int(source.b / 257)};
+    EXPECT_TRUE(Proche(Pixel(ecrite, 5, 250), dominante.r, dominante.g, dominante.b, 2));
+    EXPECT_TRUE(Proche(Pixel(ecrite, 25, 250), dominante.r, dominante.g, dominante.b, 2));
     ASSERT_EQ(ecrite.columns(), 1060u);
     EXPECT_TRUE(Proche(Pixel(ecrite, 5, 250), 10, 200, 30));  // outer, automatic
     EXPECT_TRUE(Proche(Pixel(ecrite, 15, 250), 250, 0, 250)); // middle, fixed

@@ -1,7 +1,7 @@
 // The framed files are byte for byte those of the border-by-border framing:
 // one full-size copy of the image per frame, as the library's own operations
 // give it, on real photographs and on photos made here.
-#include "test_moteur_support.h"
+#include "MoteurTest.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
 // Reading a photo: the library started and bounded, JPEG content only,
 // declared-size bombs, rotated photos, CMYK photos.
-#include "test_moteur_support.h"
+#include "MoteurTest.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,10 @@
-#ifndef TEST_MOTEUR_SUPPORT_H
-#define TEST_MOTEUR_SUPPORT_H
+#ifndef MOTEUR_TEST_H
+#define MOTEUR_TEST_H
 
 #include "Encadreur.h"
 #include "ImagesTest.h"
+#include "moteur/Dominante.h"
+#include "moteur/Texte.h"
 
 #include <Magick++.h>
 #include <gtest/gtest.h>
@@ -15,48 +17,6 @@
 #include <string>
 #include <vector>
 
-// Text conversions of the engine, reachable for their own tests.
-namespace encadreur_texte
-{
-std::string VersOctets(const wxString& texte);
-wxString DepuisOctets(const std::string& octets);
-} // namespace encadreur_texte
-
-// Reads the engine's settings and runs its private steps.
-class AccesEncadreur
-{
-public:
-    static const std::vector<double>& Pourcentages(const Encadreur& e)
-    {
-        return e.pourcentages_cadres;
-    }
-    static const std::vector<Magick::Color>& Couleurs(const Encadreur& e)
-    {
-        return e.couleurs_cadres;
-    }
-    static const std::vector<bool>& Auto(const Encadreur& e) { return e.couleur_auto_cadres; }
-    static bool DominanteCalculee(const Encadreur& e) { return e.dominante_deja_calcule; }
-    static const Magick::Color& CouleurSignature(const Encadreur& e)
-    {
-        return e.couleur_fonte_signature;
-    }
-    static double Fonte(const Encadreur& e) { return e.pourcentage_fonte_signature; }
-    static MagickCore::GravityType Position(const Encadreur& e) { return e.position_signature; }
-    static const std::string& Signature(const Encadreur& e) { return e.signature; }
-    static int Qualite(const Encadreur& e) { return e.qualite; }
-    static const std::string& Prefixe(const Encadreur& e) { return e.prefixe_nom_image_encadree; }
-    static const std::string& Source(const Encadreur& e) { return e.repertoire_source; }
-    static const std::string& Destination(const Encadreur& e) { return e.repertoire_destination; }
-    static int Redimensionnement(const Encadreur& e) { return e.redimensionnement; }
-
-    // The dominant colour of one image, computed afresh.
-    static Magick::Color Dominante(Encadreur& e, const Magick::Image& image)
-    {
-        e.dominante_deja_calcule = false;
-        return e.ChercheDominante(image);
-    }
-};
-
 namespace moteurtest
 {
 struct Rgb16
@@ -68,6 +28,12 @@ struct Rgb16
 inline Rgb16 Composantes(const Magick::Color& c)
 {
     return Rgb16{c.redQuantum(), c.greenQuantum(), c.blueQuantum()};
+}
+
+// The dominant colour of the whole image, computed afresh.
+inline Rgb16 Dominante(const Magick::Image& image)
+{
+    return Composantes(moteur::CouleurDominante(image, 0, 0, image.columns(), image.rows()));
 }
 
 inline std::ostream& operator<<(std::ostream& os, const Rgb16& c)

@@ -1,0 +1,36 @@
+#ifndef MOTEUR_DECODAGE_H
+#define MOTEUR_DECODAGE_H
+
+#include <Magick++.h>
+
+#include <cstddef>
+
+// A photo decoded into the framed image, upright and in sRGB.
+namespace moteur
+{
+// Keeps a greyscale image able to hold a colour drawn on it.
+void GardeLesCouleurs(Magick::Image& image, const Magick::Color& couleur);
+
+bool EspaceGris(MagickCore::ColorspaceType espace);
+
+// Turns the pixels upright as the photo is displayed.
+void MetDebout(Magick::Image& image);
+
+// Brings a photo in another colour space than sRGB or greyscale to sRGB.
+void VersSrgb(Magick::Image& image);
+
+// The photo must be read whole (turned, brought to sRGB, transparent).
+bool LectureComplete(const Magick::Image& entete);
+
+// The framed image, `marge` pixels more on every side than `photo`.
+Magick::Image Canevas(Magick::Image& photo, size_t marge);
+
+// Decodes the JPEG `blob` (whose header is `entete`) inside the frames.
+void DecodeDans(Magick::Image& canevas, const Magick::Image& entete, const Magick::Blob& blob,
+                size_t marge);
+
+// Copies `photo` inside the frames.
+void CopieDans(Magick::Image& canevas, const Magick::Image& photo, size_t marge);
+} // namespace moteur
+
+#endif

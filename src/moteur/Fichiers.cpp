@@ -1,0 +1,152 @@
+#include "moteur/Fichiers.h"
+
+#include "moteur/Tas.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace moteur
+{
+std::string RaisonSysteme(const char* action, const std::string& chemin, int numero)
+{
+    return std::string(action) + " le fichier " + chemin + " (" + std::strerror(numero) + ")";
+}
+
+// Reads the file at exactly this path into `blob`, keeping its identity for
+// the later same-file test. A content that does not begin as a JPEG is
+// refused after its first bytes, without reading the rest.
+bool LitJpeg(const std::string& chemin, Magick::Blob& blob, struct stat& identite,
+             std::string& raison)
+{
+    // Non-blocking open: a pipe must not stop the worker.
+    const int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+    {
+        raison = RaisonSysteme("impossible d'ouvrir", chemin, errno);
+        return false;
+    }
+    struct Fermeture
+    {
+        int fd;
+        ~Fermeture() { close(fd); }
+    } fermeture{fd};
+    if (fstat(fd, &identite) != 0)
+    {
+        raison = RaisonSysteme("impossible de lire", chemin, errno);
+        return false;
+    }
+    if (!S_ISREG(identite.st_mode))
+    {
+        raison = "le fichier " + chemin + " n'est pas un fichier ordinaire";
+        return false;
+    }
+    auto lit = [fd](unsigned char* p, size_t n) -> ssize_t
+    {
+        size_t lus = 0;
+        while (lus < n)
+        {
+            const ssize_t k = read(fd, p + lus, n - lus);
+            if (k < 0 && errno == EINTR)
+                continue;
+            if (k < 0)
+                return -1;
+            if (k == 0)
+                break;
+            lus += static_cast<size_t>(k);
+        }
+        return static_cast<ssize_t>(lus);
+    };
+    // Every JPEG stream begins with a start-of-image marker and another marker.
+    unsigned char debut[3];
+    const ssize_t n_debut = lit(debut, sizeof debut);
+    if (n_debut < 0)
+    {
+        raison = RaisonSysteme("impossible de lire", chemin, errno);
+        return false;
+    }
+    if (n_debut < 3 || debut[0] != 0xFF || debut[1] != 0xD8 || debut[2] != 0xFF)
+    {
+        raison = "le fichier n'est pas une image JPEG";
+        return false;
+    }
+    const size_t taille = std::max<size_t>(3, static_cast<size_t>(identite.st_size));
+    PrepareTas(taille);
+    std::unique_ptr<unsigned char[]> octets(new unsigned char[taille]);
+    std::memcpy(octets.get(), debut, 3);
+    const ssize_t n_reste = lit(octets.get() + 3, taille - 3);
+    if (n_reste < 0)
+    {
+        raison = RaisonSysteme("impossible de lire", chemin, errno);
+        return false;
+    }
+    blob.updateNoCopy(octets.release(), 3 + static_cast<size_t>(n_reste),
+                      Magick::Blob::NewAllocator);
+    return true;
+}
+
+// Writes the bytes to a new hidden file beside `chemin`, then renames it over
+// `chemin`: an earlier file of that name stays whole until the new one is
+// complete, and nothing is left behind on failure. The new file gets the
+// permissions of a newly created file (0666 less the umask).
+bool EcritOctets(const std::string& chemin, const Magick::Blob& blob, std::string& raison)
+{
+    static std::atomic<unsigned> compteur{0};
+    const std::string repertoire = chemin.substr(0, chemin.rfind('/'));
+    std::string temporaire;
+    int fd = -1;
+    for (int essai = 0; essai < 100 && fd < 0; ++essai)
+    {
+        char nom[64];
+        std::snprintf(nom, sizeof nom, "/.tavolin-%ld-%u.tmp", static_cast<long>(getpid()),
+                      compteur.fetch_add(1));
+        temporaire = repertoire + nom;
+        fd = open(temporaire.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+    {
+        raison = RaisonSysteme("impossible de créer", chemin, errno);
+        return false;
+    }
+    const char* p = static_cast<const char*>(blob.data());
+    size_t reste = blob.length();
+    int erreur = 0;
+    while (reste > 0)
+    {
+        const ssize_t n = write(fd, p, reste);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            erreur = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        p += n;
+        reste -= static_cast<size_t>(n);
+    }
+    if (close(fd) != 0 && erreur == 0)
+        erreur = errno;
+    if (erreur == 0 && rename(temporaire.c_str(), chemin.c_str()) != 0)
+        erreur = errno;
+    if (erreur != 0)
+    {
+        unlink(temporaire.c_str());
+        raison = RaisonSysteme("impossible d'écrire", chemin, erreur);
+        return false;
+    }
+    return true;
+}
+
+Identite IdentiteDe(const struct stat& s)
+{
+    return {static_cast<unsigned long long>(s.st_dev), static_cast<unsigned long long>(s.st_ino)};
+}
+} // namespace moteur
