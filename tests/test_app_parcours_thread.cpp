@@ -160,8 +160,10 @@ std::string RelanceCommeNobody()
         texte.append(tampon, n);
     const int statut = pclose(sortie);
     std::printf("---- en tant que nobody ----\n%s---- fin ----\n", texte.c_str());
-    if (texte.find("impossible de démarrer wxWidgets") != std::string::npos)
-        return "le processus de nobody n'a pas pu ouvrir d'affichage";
+    // Refused privileges or no display: the test never started there.
+    if (texte.find("[ RUN      ] " + nom) == std::string::npos)
+        return "le programme d'essai n'a pas pu démarrer en tant que nobody: " +
+               texte.substr(0, texte.find('\n'));
     EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << statut;
     EXPECT_NE(texte.find("[       OK ] " + nom), std::string::npos);
     EXPECT_EQ(texte.find("[  SKIPPED ]"), std::string::npos);
@@ -393,6 +395,17 @@ TEST_F(Parcours, ArbrePlusProfondQueLeCheminLePlusLong)
         {0, {"racine.jpg"}},       {1, {"un.jpg"}},
         {60, {"milieu.jpg"}},      {limite - 1, {"a.jpg", long_nom}},
         {limite, {"au-dela.jpg"}}, {niveaux, {"fond.jpg"}}};
+    // Removed through the directories themselves: no path reaches the bottom.
+    const int racine_tmp = open(tmp.Chemin().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct Nettoyage
+    {
+        int fd;
+        ~Nettoyage()
+        {
+            SupprimeSous(fd, "src");
+            close(fd);
+        }
+    } nettoyage{racine_tmp};
     {
         std::vector<int> fds = {open(src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
         for (int n = 0; n <= niveaux; ++n)
@@ -415,16 +428,6 @@ TEST_F(Parcours, ArbrePlusProfondQueLeCheminLePlusLong)
         for (int fd : fds)
             close(fd);
     }
-    const int racine_tmp = open(tmp.Chemin().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    struct Nettoyage
-    {
-        int fd;
-        ~Nettoyage()
-        {
-            SupprimeSous(fd, "src");
-            close(fd);
-        }
-    } nettoyage{racine_tmp};
 
     Application app;
     app.Prepare(src, true, base);
