@@ -20,6 +20,8 @@ namespace tavolin
 // each real directory once (by device and inode). Links to directories are put
 // aside and walked after the tree, each only if its target has not been seen,
 // so that real directories win over links to them whatever the listing order.
+// A directory whose path is too long to be opened is collected all the same,
+// so that the run reports it.
 // Kept in the program's namespace: the toolkit has an internal class of the same name.
 class wxDirTraverserSimple : public wxDirTraverser
 {

@@ -39,17 +39,31 @@ public:
     static int NombreInstances();
 
 private:
+    // Whether a source directory could be read when the run started.
+    enum class Acces
+    {
+        ouvert,
+        // It cannot be listed.
+        illisible,
+        // Its path is too long to be opened.
+        trop_long,
+        // It can be listed but not entered: none of its entries can be reached.
+        impenetrable
+    };
+
     // What one source directory held when the run started.
     struct ContenuRepertoire
     {
-        bool ouvert = false;
+        Acces acces = Acces::illisible;
         std::vector<wxString> noms;
     };
 
     void EncadreFichiers(unsigned int num);
     bool CreeListeImage(wxString repertoiresource);
     static ContenuRepertoire ListeRepertoire(const wxString& repertoire);
-    static void RecupereFichiers(wxString extension, wxDir& dir, std::vector<wxString>& noms);
+    // `fd`: the same directory opened by the system, or -1.
+    static void RecupereFichiers(wxString extension, wxDir& dir, int fd,
+                                 std::vector<wxString>& noms);
 
     // Sets the end flag when destroyed, after every other member.
     struct SignalFin

@@ -1,9 +1,12 @@
 #include "PanelChoixImages.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 
 #include <wx/dirdlg.h>
 #include <wx/filefn.h>
@@ -16,8 +19,43 @@ wxDirTraverserSimple::wxDirTraverserSimple(wxArrayString& dirs) : m_dir(dirs) {}
 
 wxDirTraverserSimple::~wxDirTraverserSimple() {}
 
-wxDirTraverseResult wxDirTraverserSimple::OnFile(const wxString& WXUNUSED(filename))
+namespace
 {
+// A path that the system refuses to resolve: every call that takes it whole fails.
+bool TropLong(const wxString& chemin)
+{
+    return chemin.fn_str().length() >= PATH_MAX;
+}
+
+// stat() or lstat() of `chemin`, through its directory when the path is too
+// long: that directory was opened by the walk, so its own path is shorter.
+bool Examine(const wxString& chemin, struct stat& s, bool suit_lien)
+{
+    if (!TropLong(chemin))
+        return (suit_lien ? stat(chemin.fn_str(), &s) : lstat(chemin.fn_str(), &s)) == 0;
+    const int fd = open(chemin.BeforeLast('/').fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool trouve =
+        fstatat(fd, chemin.AfterLast('/').fn_str(), &s, suit_lien ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+    close(fd);
+    return trouve;
+}
+} // namespace
+
+wxDirTraverseResult wxDirTraverserSimple::OnFile(const wxString& filename)
+{
+    // The walk tells directories from files by their full paths: a directory
+    // whose path is too long comes here. It is kept, as one that cannot be
+    // opened is, so that the run reports it; its contents cannot be reached.
+    struct stat s;
+    if (TropLong(filename) && Examine(filename, s, false))
+    {
+        if (S_ISLNK(s.st_mode))
+            m_liens.push_back(filename);
+        else if (S_ISDIR(s.st_mode) && Nouveau(filename))
+            m_dir.Insert(filename, 0);
+    }
     return wxDIR_CONTINUE;
 }
 
@@ -40,7 +78,7 @@ bool wxDirTraverserSimple::Nouveau(const wxString& nom)
 {
     struct stat s;
     // A directory that cannot be examined is kept, as one that cannot be opened is.
-    if (stat(nom.fn_str(), &s) != 0)
+    if (!Examine(nom, s, true))
         return true;
     return m_vus
         .emplace(static_cast<unsigned long long>(s.st_dev),
@@ -62,7 +100,8 @@ void wxDirTraverserSimple::Parcourt(const wxString& racine, const wxDir& dir, in
         for (const wxString& lien : liens)
         {
             // A link whose target is gone or already listed adds nothing.
-            if (!wxDir::Exists(lien) || !Nouveau(lien))
+            struct stat s;
+            if (!Examine(lien, s, true) || !S_ISDIR(s.st_mode) || !Nouveau(lien))
                 continue;
             m_dir.Insert(lien, 0);
             wxDir cible;

@@ -1,5 +1,12 @@
 #include "ThreadTraitement.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
 #include <wx/filefn.h>
 #include <wx/log.h>
 
@@ -33,6 +40,34 @@ bool CreeRepertoire(const wxString& repertoire)
     wxLogNull silence;
     return wxMkdir(repertoire, 0777);
 }
+
+// A path that the system refuses to resolve: every call that takes it whole fails.
+bool TropLong(const wxString& chemin)
+{
+    return chemin.fn_str().length() >= PATH_MAX;
+}
+
+// A plain file, or a link to one. A photo whose path is too long is examined
+// through its open directory `fd` and listed all the same, so that the engine
+// reports it.
+bool EstFichier(const wxString& chemin, int fd, const wxString& nom)
+{
+    if (!TropLong(chemin))
+        return wxFileExists(chemin);
+    struct stat s;
+    return fd >= 0 && fstatat(fd, nom.fn_str(), &s, 0) == 0 && S_ISREG(s.st_mode);
+}
+
+// Closes a descriptor of the system's when it goes out of scope.
+struct Descripteur
+{
+    int fd;
+    ~Descripteur()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
 } // namespace
 
 ThreadTraitement::ThreadTraitement(PanelCadres* panelcadres,
@@ -116,9 +151,21 @@ bool ThreadTraitement::CreeListeImage(wxString repertoiresource)
     auto trouve = contenus.find(repertoiresource);
     const ContenuRepertoire contenu =
         trouve != contenus.end() ? trouve->second : ListeRepertoire(repertoiresource);
-    if (!contenu.ouvert)
+    switch (contenu.acces)
     {
+    case Acces::ouvert:
+        break;
+    case Acces::illisible:
         wxLogError(wxT("erreur lors de l'ouverture du répertoire source: %s"), repertoiresource);
+        return false;
+    case Acces::trop_long:
+        wxLogError(wxT("erreur lors de l'ouverture du répertoire source et de ses "
+                       "sous-répertoires, chemin trop long: %s"),
+                   repertoiresource);
+        return false;
+    case Acces::impenetrable:
+        wxLogError(wxT("erreur lors de l'accès au contenu du répertoire source: %s"),
+                   repertoiresource);
         return false;
     }
     encadreur.SetRepertoireSource(repertoiresource);
@@ -130,16 +177,28 @@ ThreadTraitement::ContenuRepertoire ThreadTraitement::ListeRepertoire(const wxSt
 {
     ContenuRepertoire contenu;
     wxDir dir(repertoire);
-    contenu.ouvert = dir.IsOpened();
-    if (contenu.ouvert)
+    if (!dir.IsOpened())
     {
-        RecupereFichiers(wxT("*.jpg"), dir, contenu.noms);
-        RecupereFichiers(wxT("*.jpeg"), dir, contenu.noms);
+        contenu.acces = TropLong(repertoire) ? Acces::trop_long : Acces::illisible;
+        return contenu;
     }
+    // A directory that can be listed but not entered (read without search
+    // permission) gives names whose files cannot be reached.
+    const Descripteur fd{open(repertoire.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    struct stat s;
+    if (fd.fd >= 0 && fstatat(fd.fd, ".", &s, 0) != 0 && errno == EACCES)
+    {
+        contenu.acces = Acces::impenetrable;
+        return contenu;
+    }
+    contenu.acces = Acces::ouvert;
+    RecupereFichiers(wxT("*.jpg"), dir, fd.fd, contenu.noms);
+    RecupereFichiers(wxT("*.jpeg"), dir, fd.fd, contenu.noms);
     return contenu;
 }
 
-void ThreadTraitement::RecupereFichiers(wxString extension, wxDir& dir, std::vector<wxString>& noms)
+void ThreadTraitement::RecupereFichiers(wxString extension, wxDir& dir, int fd,
+                                        std::vector<wxString>& noms)
 {
     // The toolkit's own pattern matching tells cases apart here: every file is
     // listed and matched ignoring case. Its "files" are whatever is not a
@@ -149,7 +208,7 @@ void ThreadTraitement::RecupereFichiers(wxString extension, wxDir& dir, std::vec
     wxString nom;
     for (bool suite = dir.GetFirst(&nom, wxEmptyString, wxDIR_FILES); suite;
          suite = dir.GetNext(&nom))
-        if (wxMatchWild(motif, nom.Lower(), false) && wxFileExists(repertoire + nom))
+        if (wxMatchWild(motif, nom.Lower(), false) && EstFichier(repertoire + nom, fd, nom))
             noms.push_back(nom);
 }
 
