@@ -10,13 +10,20 @@
 //
 // DIR holds the large photos made by bench/prepare-photos.sh (default:
 // photos-bench beside this program); FILE receives the rows of the final table.
+#include "Commandes.h"
 #include "Processus.h"
+#include "Tableau.h"
+
+#include <unistd.h>
 
 #include <Magick++.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +31,10 @@
 namespace
 {
 using namespace bench;
+namespace fs = std::filesystem;
+
+// A 16-bit component per 8-bit level (65535 / 255).
+constexpr double NIVEAU_8_BITS = 257.0;
 
 std::string brouillon;
 
@@ -112,8 +123,8 @@ void EnCache(const std::string& photo)
 
 void AfficheCote(const Cote& c)
 {
-    std::printf("  %s %s, mémoire max %.0f Mio\n", Cale(c.nom, 34).c_str(), Resume(c.temps).c_str(),
-                Mio(c.rss_ko));
+    std::printf("  %s %s, mémoire max %.0f Mio\n", Cale(c.nom, LARGEUR_LIBELLE).c_str(),
+                Resume(c.temps).c_str(), Mio(c.rss_ko));
 }
 
 // Prints the ratio a / b: the median of the per-repetition ratios (the ratio
@@ -123,7 +134,7 @@ double AfficheRapport(const std::string& libelle, const Cote& a, const Cote& b,
 {
     const Serie r = Rapports(a.temps, b.temps);
     std::printf("  %s %.3f  (tours %.3f – %.3f; rapport des médianes %.3f)   objectif %s\n",
-                Cale(libelle, 34).c_str(), r.Mediane(), r.Min(), r.Max(),
+                Cale(libelle, LARGEUR_LIBELLE).c_str(), r.Mediane(), r.Min(), r.Max(),
                 a.temps.Mediane() / b.temps.Mediane(), objectif.c_str());
     return r.Mediane();
 }
@@ -200,7 +211,7 @@ void Compare(const std::string& moteur, const std::string& convert)
         }
         std::printf("  sorties du moteur et de convert: fichiers différents; écart maximal d'une "
                     "composante %.1f / 255, %zu pixels différents sur %zu\n",
-                    ecart / 257.0, differents, a.columns() * a.rows());
+                    ecart / NIVEAU_8_BITS, differents, a.columns() * a.rows());
     }
     catch (const std::exception& e)
     {
@@ -266,25 +277,227 @@ struct Options
     std::string grandes, tableau;
 };
 
-// A large photo: engine and convert measured side by side, their outputs
-// compared, time and memory printed with their targets and put in the table.
-void MesureGrande(Lanceur& lanceur, Cote& c_moteur, Cote& c_convert, const Options& options,
-                  const std::string& cas, const char* objectif_temps, const char* objectif_memoire)
+// Untimed: whether convert runs under the installed policy. When it does not,
+// both sides run under a policy written by this program, and the reasons and
+// limits are printed.
+void EssaiePolitique(Lanceur& lanceur, Cote& c_moteur, Cote& c_convert)
 {
-    Mesure(lanceur, {&c_moteur, &c_convert}, options.repetitions_grandes, false);
-    Identiques(c_moteur, c_convert);
-    AfficheCote(c_moteur);
-    AfficheCote(c_convert);
-    const double r = AfficheRapport("moteur / convert", c_moteur, c_convert, objectif_temps);
-    const double m = static_cast<double>(c_moteur.rss_ko) / c_convert.rss_ko;
-    std::printf("  %s %.3f   objectif %s\n", Cale("mémoire moteur / convert", 34).c_str(), m,
-                objectif_memoire);
+    const Lanceur::Resultat essai = Lance(lanceur, c_convert.commandes, "");
+    if (essai.echec < 0)
+    {
+        std::printf("  convert tel qu'installé (politique de Debian) des deux côtés\n");
+        return;
+    }
+    const std::string raison = PremiereLigne(Contenu(brouillon + "/journal.txt"));
+    const Lanceur::Resultat essai_moteur = Lance(lanceur, c_moteur.commandes, "");
+    const std::string raison_moteur =
+        essai_moteur.echec >= 0
+            ? "échoue aussi: " + PremiereLigne(Contenu(brouillon + "/journal.txt"))
+            : "réussit";
+    const std::string politique = EcritPolitique();
+    c_moteur.environnement = c_convert.environnement = "MAGICK_CONFIGURE_PATH=" + politique;
+    Lance(lanceur, {{CONVERT, "-list", "resource"}}, c_convert.environnement);
+    std::string limites;
+    std::istringstream lignes(Contenu(brouillon + "/journal.txt"));
+    for (std::string l; std::getline(lignes, l);)
+        for (const char* n : {"Width:", "Height:", "Area:", "Memory:", "Map:", "Disk:"})
+            if (l.find(n) != std::string::npos)
+                limites += (limites.empty() ? "" : ", ") + l.substr(l.find_first_not_of(' '));
+    std::printf("  convert tel qu'installé échoue sur cette photo (%s); le moteur tel "
+                "qu'installé %s\n"
+                "  convert tourne donc avec MAGICK_CONFIGURE_PATH=%s, politique écrite "
+                "par ce programme\n  (le moteur reçoit le même environnement): %s\n",
+                raison.c_str(), raison_moteur.c_str(), politique.c_str(), limites.c_str());
+}
+
+// One side of a case: the engine program or convert, its settings, its outputs.
+struct CoteCas
+{
+    std::string nom;
+    bool moteur;
+    Reglages reglages;
+    std::vector<Sortie> sorties;
+};
+
+// The times of two sides of a case, a / b, printed with their target and put
+// in the table.
+struct RapportCas
+{
+    size_t a, b;
+    std::string libelle, objectif;
+    std::string ligne, pair; // the table's row, the words before b's time there
+    std::string note;        // printed after the ratio, when there is one
+};
+
+// One case of the benchmark: a photo, the sides run on it, what is printed.
+struct Cas
+{
+    std::string photo;
+    std::string aide; // how to make the photo when it is missing
+    std::string (*titre)(size_t largeur, size_t hauteur, const std::string& photo);
+    std::string operations;
+    std::vector<CoteCas> cotes; // the engine first, convert second
+    int repetitions;
+    bool rodage;          // one untimed round first; otherwise the file is read once before
+    bool ecart_pixels;    // the first files compared down to the pixels; otherwise counted
+    bool essai_politique; // whether convert runs under the installed policy, tried first
+    std::vector<RapportCas> rapports;
+    std::string ligne_memoire, objectif_memoire; // the first two sides' peaks, when named
+};
+
+std::vector<Cas> LesCas(const Options& options)
+{
+    const Reglages fixes = {
+        {{1, 240, 240, 240, false}, {2, 40, 40, 40, false}, {1, 200, 170, 120, false}},
+        "Photo Tavolin 2026",
+        2,
+        20,
+        20,
+        20};
+    Reglages automatique = fixes;
+    automatique.cadres[0].automatique = true;
+    const Reglages galerie = ReglagesGalerie("Tavolin 2026");
+    const std::string operations_galerie =
+        "trois cadres noirs de 1.5 %, signature 2 %, qualité 100";
+    auto une_sortie = [](const std::string& rep, int qualite) {
+        return std::vector<Sortie>{{brouillon + "/" + rep, "", qualite, 0}};
+    };
+    const std::string aide_grandes = "sh bench/prepare-photos.sh " + options.grandes;
+
+    return {
+        // One photo, one output.
+        {"/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg",
+         "sh bench/prepare-photos.sh",
+         [](size_t l, size_t h, const std::string& photo) {
+             return "Une photo, " + std::to_string(l) + " x " + std::to_string(h) + " (" + photo +
+                    ")";
+         },
+         "cadres 1 %, 2 %, 1 %, signature 2 %, qualité 90, une sortie; convert tel qu'installé",
+         {{"moteur, couleurs fixes", true, fixes, une_sortie("fixe", 90)},
+          {"convert, mêmes opérations", false, fixes, une_sortie("convert", 90)},
+          {"moteur, 1er cadre automatique", true, automatique, une_sortie("auto", 90)}},
+         options.repetitions,
+         true,
+         true,
+         false,
+         {{0, 1, "moteur / convert", "<= 0.8", "5640x3172, moteur / convert", "convert ",
+           "(convert n'a pas de couleur automatique: celle-ci se compare au moteur en couleurs "
+           "fixes)"},
+          {2, 0, "automatique / fixes", "<= 1.25", "5640x3172, 1er cadre auto / fixes", "fixes ",
+           ""}},
+         "",
+         ""},
+        // About 50 megapixels through the PHPWebGallery layout: three outputs,
+        // the file read again for each.
+        {options.grandes + "/Elephants_9440x5310.jpg",
+         aide_grandes,
+         [](size_t l, size_t h, const std::string&)
+         {
+             return Format("%.1f", l * h / 1e6) + " Mpx, " + std::to_string(l) + " x " +
+                    std::to_string(h) +
+                    ", présentation PHPWebGallery (réduite 500 px, TN- 500 px, pwg_high)";
+         },
+         operations_galerie + "; convert tel qu'installé (politique de Debian), une commande par "
+                              "sortie",
+         {{"moteur, 3 sorties en 1 processus", true, galerie,
+           SortiesGalerie(brouillon + "/galerie-moteur")},
+          {"convert, 3 processus", false, galerie, SortiesGalerie(brouillon + "/galerie-convert")}},
+         options.repetitions_grandes,
+         false,
+         false,
+         false,
+         {{0, 1, "moteur / convert", "<= 1.0", "50 Mpx PHPWebGallery, temps", "convert ", ""}},
+         "50 Mpx PHPWebGallery, mémoire",
+         "<= 1.5"},
+        // 121 megapixels, one output.
+        {options.grandes + "/Elephants_11000x11000.jpg",
+         aide_grandes,
+         [](size_t l, size_t h, const std::string&)
+         {
+             return Format("%.0f", l * h / 1e6) + " Mpx, " + std::to_string(l) + " x " +
+                    std::to_string(h) + ", une sortie sans réduction";
+         },
+         operations_galerie + "; pas d'objectif, chiffres seuls",
+         {{"moteur", true, galerie, une_sortie("grande-moteur", 100)},
+          {"convert", false, galerie, une_sortie("grande-convert", 100)}},
+         options.repetitions_grandes,
+         false,
+         false,
+         true,
+         {{0, 1, "moteur / convert", "(aucun)", "121 Mpx, une sortie, temps", "convert ", ""}},
+         "121 Mpx, une sortie, mémoire",
+         "(aucun)"},
+    };
+}
+
+// A case: its sides built and measured, their outputs compared, their times
+// (and peaks) printed with their targets and put in the table.
+void MesureCas(Lanceur& lanceur, const std::string& moteur, const Cas& cas,
+               const std::string& tableau)
+{
+    if (!fs::exists(cas.photo))
+        Arret(cas.photo + " absente: " + cas.aide);
+    const std::string nom = fs::path(cas.photo).filename().string();
+    size_t largeur, hauteur;
+    Taille(cas.photo, largeur, hauteur);
+
+    // The engine writes every output in one process; convert takes one per output.
+    std::vector<Cote> cotes;
+    for (const CoteCas& d : cas.cotes)
+    {
+        Cote c{d.nom, {}, {}};
+        if (d.moteur)
+            c.commandes.push_back(CommandeMoteur(moteur, d.reglages, d.sorties, {cas.photo}));
+        for (const Sortie& s : d.sorties)
+        {
+            fs::create_directories(s.repertoire);
+            c.fichiers.push_back(s.repertoire + "/" + s.prefixe + nom);
+            if (!d.moteur)
+                c.commandes.push_back(
+                    CommandeConvert(d.reglages, cas.photo, largeur, hauteur, s, nom));
+        }
+        cotes.push_back(std::move(c));
+    }
+
+    Entete(cas.titre(largeur, hauteur, cas.photo), cas.operations,
+           static_cast<size_t>(cas.repetitions), cas.rodage);
+    if (cas.essai_politique)
+        EssaiePolitique(lanceur, cotes[0], cotes[1]);
     std::fflush(stdout);
-    LigneTableau(options.tableau, cas + ", temps", Secondes(c_moteur.temps),
-                 "convert " + Secondes(c_convert.temps), Format("%.3f", r), objectif_temps);
-    LigneTableau(options.tableau, cas + ", mémoire", Format("%.0f Mio", Mio(c_moteur.rss_ko)),
-                 "convert " + Format("%.0f Mio", Mio(c_convert.rss_ko)), Format("%.3f", m),
-                 objectif_memoire);
+    if (!cas.rodage)
+        EnCache(cas.photo);
+    std::vector<Cote*> ordre;
+    for (Cote& c : cotes)
+        ordre.push_back(&c);
+    Mesure(lanceur, ordre, cas.repetitions, cas.rodage);
+
+    if (cas.ecart_pixels)
+        Compare(cotes[0].fichiers[0], cotes[1].fichiers[0]);
+    else
+        Identiques(cotes[0], cotes[1]);
+    for (const Cote& c : cotes)
+        AfficheCote(c);
+    for (const RapportCas& r : cas.rapports)
+    {
+        const Cote &a = cotes[r.a], &b = cotes[r.b];
+        const double x = AfficheRapport(r.libelle, a, b, r.objectif);
+        if (!r.note.empty())
+            std::printf("  %s\n", r.note.c_str());
+        LigneTableau(tableau, r.ligne, Secondes(a.temps), r.pair + Secondes(b.temps),
+                     Format("%.3f", x), r.objectif);
+    }
+    if (!cas.ligne_memoire.empty())
+    {
+        const Cote &a = cotes[0], &b = cotes[1];
+        const double m = static_cast<double>(a.rss_ko) / b.rss_ko;
+        std::printf("  %s %.3f   objectif %s\n",
+                    Cale("mémoire moteur / convert", LARGEUR_LIBELLE).c_str(), m,
+                    cas.objectif_memoire.c_str());
+        LigneTableau(tableau, cas.ligne_memoire, Format("%.0f Mio", Mio(a.rss_ko)),
+                     "convert " + Format("%.0f Mio", Mio(b.rss_ko)), Format("%.3f", m),
+                     cas.objectif_memoire);
+    }
+    std::fflush(stdout);
 }
 
 Options LitOptions(int argc, char** argv, const fs::path& ici)
@@ -335,174 +548,8 @@ int main(int argc, char** argv)
                                  : "fixe les siennes, qui passent avant celles du fichier (essai: "
                                    "une limite de largeur de 1000 px ne l'arrête pas)");
 
-    // One photo, one output.
-    {
-        const std::string photo = "/usr/share/backgrounds/mate/abstract/Elephants_5640x3172.jpg";
-        if (!fs::exists(photo))
-            Arret(photo + " absente: sh bench/prepare-photos.sh");
-        const std::string nom = fs::path(photo).filename().string();
-        size_t largeur, hauteur;
-        Taille(photo, largeur, hauteur);
-
-        const Reglages fixes = {
-            {{1, 240, 240, 240, false}, {2, 40, 40, 40, false}, {1, 200, 170, 120, false}},
-            "Photo Tavolin 2026",
-            2,
-            20,
-            20,
-            20};
-        Reglages automatique = fixes;
-        automatique.cadres[0].automatique = true;
-
-        const Sortie s_fixe{brouillon + "/fixe", "", 90, 0}, s_auto{brouillon + "/auto", "", 90, 0},
-            s_convert{brouillon + "/convert", "", 90, 0};
-        for (const Sortie* s : {&s_fixe, &s_auto, &s_convert})
-            fs::create_directories(s->repertoire);
-
-        Cote c_fixe{"moteur, couleurs fixes",
-                    {CommandeMoteur(moteur, fixes, {s_fixe}, {photo})},
-                    {s_fixe.repertoire + "/" + nom}};
-        Cote c_convert{"convert, mêmes opérations",
-                       {CommandeConvert(fixes, photo, largeur, hauteur, s_convert, nom)},
-                       {s_convert.repertoire + "/" + nom}};
-        Cote c_auto{"moteur, 1er cadre automatique",
-                    {CommandeMoteur(moteur, automatique, {s_auto}, {photo})},
-                    {s_auto.repertoire + "/" + nom}};
-
-        Entete("Une photo, " + std::to_string(largeur) + " x " + std::to_string(hauteur) + " (" +
-                   photo + ")",
-               "cadres 1 %, 2 %, 1 %, signature 2 %, qualité 90, une sortie; convert tel "
-               "qu'installé",
-               static_cast<size_t>(options.repetitions), true);
-        std::fflush(stdout);
-        Mesure(lanceur, {&c_fixe, &c_convert, &c_auto}, options.repetitions, true);
-        Compare(c_fixe.fichiers[0], c_convert.fichiers[0]);
-        for (const Cote* c : {&c_fixe, &c_convert, &c_auto})
-            AfficheCote(*c);
-        const double r1 = AfficheRapport("moteur / convert", c_fixe, c_convert, "<= 0.8");
-        std::printf("  (convert n'a pas de couleur automatique: celle-ci se compare au moteur en "
-                    "couleurs fixes)\n");
-        const double r2 = AfficheRapport("automatique / fixes", c_auto, c_fixe, "<= 1.25");
-        std::fflush(stdout);
-
-        LigneTableau(options.tableau, "5640x3172, moteur / convert", Secondes(c_fixe.temps),
-                     "convert " + Secondes(c_convert.temps), Format("%.3f", r1), "<= 0.8");
-        LigneTableau(options.tableau, "5640x3172, 1er cadre auto / fixes", Secondes(c_auto.temps),
-                     "fixes " + Secondes(c_fixe.temps), Format("%.3f", r2), "<= 1.25");
-    }
-
-    const Reglages galerie = {{{1.5, 0, 0, 0, false}, {1.5, 0, 0, 0, false}, {1.5, 0, 0, 0, false}},
-                              "Tavolin 2026",
-                              2,
-                              0,
-                              0,
-                              0};
-    const std::string operations_galerie =
-        "trois cadres noirs de 1.5 %, signature 2 %, qualité 100";
-
-    // About 50 megapixels through the PHPWebGallery layout: three outputs, the
-    // file read again for each.
-    {
-        const std::string photo = options.grandes + "/Elephants_9440x5310.jpg";
-        if (!fs::exists(photo))
-            Arret(photo + " absente: sh bench/prepare-photos.sh " + options.grandes);
-        const std::string nom = fs::path(photo).filename().string();
-        size_t largeur, hauteur;
-        Taille(photo, largeur, hauteur);
-
-        auto sorties = [](const std::string& base)
-        {
-            return std::vector<Sortie>{{base, "", 100, 500},
-                                       {base + "/thumbnail", "TN-", 100, 500},
-                                       {base + "/pwg_high", "", 100, 0}};
-        };
-        const std::vector<Sortie> s_moteur = sorties(brouillon + "/galerie-moteur"),
-                                  s_convert = sorties(brouillon + "/galerie-convert");
-        Cote c_moteur{"moteur, 3 sorties en 1 processus",
-                      {CommandeMoteur(moteur, galerie, s_moteur, {photo})},
-                      {}};
-        Cote c_convert{"convert, 3 processus", {}, {}};
-        for (size_t i = 0; i < s_moteur.size(); ++i)
-        {
-            fs::create_directories(s_moteur[i].repertoire);
-            fs::create_directories(s_convert[i].repertoire);
-            c_moteur.fichiers.push_back(s_moteur[i].repertoire + "/" + s_moteur[i].prefixe + nom);
-            c_convert.fichiers.push_back(s_convert[i].repertoire + "/" + s_convert[i].prefixe +
-                                         nom);
-            c_convert.commandes.push_back(
-                CommandeConvert(galerie, photo, largeur, hauteur, s_convert[i], nom));
-        }
-
-        Entete(Format("%.1f", largeur * hauteur / 1e6) + " Mpx, " + std::to_string(largeur) +
-                   " x " + std::to_string(hauteur) +
-                   ", présentation PHPWebGallery (réduite 500 px, TN- 500 px, pwg_high)",
-               operations_galerie + "; convert tel qu'installé (politique de Debian), une "
-                                    "commande par sortie",
-               static_cast<size_t>(options.repetitions_grandes), false);
-        std::fflush(stdout);
-        EnCache(photo);
-        MesureGrande(lanceur, c_moteur, c_convert, options, "50 Mpx PHPWebGallery", "<= 1.0",
-                     "<= 1.5");
-    }
-
-    // 121 megapixels, one output.
-    {
-        const std::string photo = options.grandes + "/Elephants_11000x11000.jpg";
-        if (!fs::exists(photo))
-            Arret(photo + " absente: sh bench/prepare-photos.sh " + options.grandes);
-        const std::string nom = fs::path(photo).filename().string();
-        size_t largeur, hauteur;
-        Taille(photo, largeur, hauteur);
-
-        const Sortie s_moteur{brouillon + "/grande-moteur", "", 100, 0},
-            s_convert{brouillon + "/grande-convert", "", 100, 0};
-        fs::create_directories(s_moteur.repertoire);
-        fs::create_directories(s_convert.repertoire);
-        Cote c_moteur{"moteur",
-                      {CommandeMoteur(moteur, galerie, {s_moteur}, {photo})},
-                      {s_moteur.repertoire + "/" + nom}};
-        Cote c_convert{"convert",
-                       {CommandeConvert(galerie, photo, largeur, hauteur, s_convert, nom)},
-                       {s_convert.repertoire + "/" + nom}};
-
-        Entete(Format("%.0f", largeur * hauteur / 1e6) + " Mpx, " + std::to_string(largeur) +
-                   " x " + std::to_string(hauteur) + ", une sortie sans réduction",
-               operations_galerie + "; pas d'objectif, chiffres seuls",
-               static_cast<size_t>(options.repetitions_grandes), false);
-
-        // Untimed: does convert run under the installed policy?
-        const Lanceur::Resultat essai = Lance(lanceur, c_convert.commandes, "");
-        if (essai.echec >= 0)
-        {
-            const std::string raison = PremiereLigne(Contenu(brouillon + "/journal.txt"));
-            const Lanceur::Resultat essai_moteur = Lance(lanceur, c_moteur.commandes, "");
-            const std::string raison_moteur =
-                essai_moteur.echec >= 0
-                    ? "échoue aussi: " + PremiereLigne(Contenu(brouillon + "/journal.txt"))
-                    : "réussit";
-            const std::string politique = EcritPolitique();
-            c_moteur.environnement = c_convert.environnement = "MAGICK_CONFIGURE_PATH=" + politique;
-            Lance(lanceur, {{CONVERT, "-list", "resource"}}, c_convert.environnement);
-            std::string limites;
-            std::istringstream lignes(Contenu(brouillon + "/journal.txt"));
-            for (std::string l; std::getline(lignes, l);)
-                for (const char* n : {"Width:", "Height:", "Area:", "Memory:", "Map:", "Disk:"})
-                    if (l.find(n) != std::string::npos)
-                        limites +=
-                            (limites.empty() ? "" : ", ") + l.substr(l.find_first_not_of(' '));
-            std::printf("  convert tel qu'installé échoue sur cette photo (%s); le moteur tel "
-                        "qu'installé %s\n"
-                        "  convert tourne donc avec MAGICK_CONFIGURE_PATH=%s, politique écrite "
-                        "par ce programme\n  (le moteur reçoit le même environnement): %s\n",
-                        raison.c_str(), raison_moteur.c_str(), politique.c_str(), limites.c_str());
-        }
-        else
-            std::printf("  convert tel qu'installé (politique de Debian) des deux côtés\n");
-        std::fflush(stdout);
-        EnCache(photo);
-        MesureGrande(lanceur, c_moteur, c_convert, options, "121 Mpx, une sortie", "(aucun)",
-                     "(aucun)");
-    }
+    for (const Cas& cas : LesCas(options))
+        MesureCas(lanceur, moteur, cas, options.tableau);
 
     fs::remove_all(brouillon);
     return 0;

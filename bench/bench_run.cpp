@@ -11,6 +11,8 @@
 //   bench_run [--repetitions N] [--tableau FILE] [photo folder]
 //             (default: 3 repetitions, /usr/share/backgrounds/mate)
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,16 +29,22 @@
 #include <wx/log.h>
 #include <wx/timer.h>
 
-#include "../tests/support/PreparationTraitement.h"
+#include "Commandes.h"
+#include "PreparationTraitement.h"
 #include "Processus.h"
+#include "Tableau.h"
 #include "ThreadTraitement.h"
 
 using horloge = std::chrono::steady_clock;
 using namespace bench;
+namespace fs = std::filesystem;
 
 namespace
 {
 const char* const SIGNATURE = "Tavolin 2026";
+
+// The timer that sees the end of Tavolin's run and measures the GUI thread's gaps.
+constexpr int PERIODE_MINUTERIE_MS = 50;
 
 // Forked before the toolkit starts, while this process is small.
 Lanceur* lanceur = nullptr;
@@ -70,9 +78,7 @@ Boucle Commandes(const std::string& photos, const std::string& sortie, const Reg
     {
         const std::string rel = fs::relative(dir, photos).string();
         const std::string out = sortie + (rel == "." ? "" : "/" + rel);
-        const std::vector<Sortie> sorties = {{out, "", 100, 500},
-                                             {out + "/thumbnail", "TN-", 100, 500},
-                                             {out + "/pwg_high", "", 100, 0}};
+        const std::vector<Sortie> sorties = SortiesGalerie(out);
         for (const Sortie& s : sorties)
             b.repertoires.push_back(s.repertoire);
         for (const auto& e : fs::directory_iterator(dir))
@@ -195,13 +201,7 @@ private:
     // commands, one after the other or `coeurs` at a time.
     void EcritScripts()
     {
-        const Reglages reglages = {
-            {{1.5, 0, 0, 0, false}, {1.5, 0, 0, 0, false}, {1.5, 0, 0, 0, false}},
-            SIGNATURE,
-            2,
-            0,
-            0,
-            0};
+        const Reglages reglages = ReglagesGalerie(SIGNATURE);
         auto ecrit = [&](const std::string& sortie, bool parallele)
         {
             const Boucle b = Commandes(photos, sortie, reglages);
@@ -263,11 +263,11 @@ private:
             "qu'installé, une commande par fichier et sortie\n"
             "  chronométrage: Tavolin dans ce processus, du clic sur « Encadrer » à la fin "
             "du traitement (fin vue par une minuterie\n"
-            "  de 50 ms, donc jusqu'à 50 ms de trop); chaque boucle convert comme un "
+            "  de %d ms, donc jusqu'à %d ms de trop); chaque boucle convert comme un "
             "script shell entier (fork/exec, wait4);\n"
             "  %d tours, les trois côtés une fois par tour, dos à dos, le premier changeant "
             "à chaque tour; médiane (min – max)\n",
-            attendus, photos.c_str(), repetitions);
+            attendus, photos.c_str(), PERIODE_MINUTERIE_MS, PERIODE_MINUTERIE_MS, repetitions);
         std::fflush(stdout);
 
         Bind(wxEVT_TIMER, &AppBench::SurMinuterie, this);
@@ -350,7 +350,7 @@ private:
         fs::create_directories(base);
         ecart_tour = horloge::duration{};
         debut = dernier = horloge::now();
-        minuterie.Start(50);
+        minuterie.Start(PERIODE_MINUTERIE_MS);
         CliqueBouton(encadrer);
     }
 
@@ -379,7 +379,7 @@ private:
         cotes[TAVOLIN].rss_ko = moi.ru_maxrss;
         std::printf("  fichiers écrits à chaque tour: %d de chaque côté\n", attendus);
         for (const Cote& c : cotes)
-            std::printf("  %s %s, mémoire max %.0f Mio\n", Cale(c.nom, 34).c_str(),
+            std::printf("  %s %s, mémoire max %.0f Mio\n", Cale(c.nom, LARGEUR_LIBELLE).c_str(),
                         Resume(c.temps).c_str(), Mio(c.rss_ko));
         std::printf("  (mémoire: Tavolin = ce processus entier, fenêtre comprise; convert = le "
                     "plus grand de ses processus)\n");
@@ -387,9 +387,9 @@ private:
         {
             const Serie r = Rapports(cotes[TAVOLIN].temps, cotes[pair].temps);
             std::printf("  %s %.3f  (tours %.3f – %.3f; rapport des médianes %.3f)   objectif %s\n",
-                        Cale("Tavolin / " + cotes[pair].nom, 34).c_str(), r.Mediane(), r.Min(),
-                        r.Max(), cotes[TAVOLIN].temps.Mediane() / cotes[pair].temps.Mediane(),
-                        objectif);
+                        Cale("Tavolin / " + cotes[pair].nom, LARGEUR_LIBELLE).c_str(), r.Mediane(),
+                        r.Min(), r.Max(),
+                        cotes[TAVOLIN].temps.Mediane() / cotes[pair].temps.Mediane(), objectif);
             LigneTableau(tableau,
                          "exécution " + std::to_string(attendus / 3) + " photos / " +
                              cotes[pair].nom,
@@ -399,11 +399,12 @@ private:
         };
         rapport(PARALLELE, "<= 0.85");
         rapport(SERIE, "<= 0.9 (ancien objectif)");
-        std::printf("  plus long écart entre deux minuteries de 50 ms: %.0f ms (médiane des tours "
+        std::printf("  plus long écart entre deux minuteries de %d ms: %.0f ms (médiane des tours "
                     "%.0f ms)   objectif < 150 ms\n",
-                    ecarts.Max(), ecarts.Mediane());
-        LigneTableau(tableau, "écart max des minuteries 50 ms", Format("%.0f ms", ecarts.Max()), "",
-                     "", "< 150 ms");
+                    PERIODE_MINUTERIE_MS, ecarts.Max(), ecarts.Mediane());
+        LigneTableau(tableau,
+                     "écart max des minuteries " + std::to_string(PERIODE_MINUTERIE_MS) + " ms",
+                     Format("%.0f ms", ecarts.Max()), "", "", "< 150 ms");
         std::fflush(stdout);
         frame->Destroy();
     }

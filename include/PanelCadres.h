@@ -26,8 +26,8 @@ public:
     std::vector<wxColour> GetCouleurs();
     std::vector<bool> GetCouleursAuto();
 
-    // Test hook: called with the new count just before a frame box is created
-    // by the up arrow; empty in the program.
+    // Called with the new count just before the up arrow creates a frame box, empty in the
+    // program: lets a test make that creation fail and check the page stays consistent.
     static std::function<void(int)> essai_creation_cadre;
 
 private:

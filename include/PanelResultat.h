@@ -44,7 +44,7 @@ public:
 
     // Called on the GUI thread with each progress update as it is applied
     // ("GlobalRange 2", "LocalValue 1", "LabelFichier Fichier en cours: a.jpg", "Termine").
-    // Lets a caller follow a run; nothing in the program sets it.
+    // Nothing in the program sets it: it lets the tests check each update a run applies.
     void SetObservateur(std::function<void(const wxString&)> observateur);
 
 private:

@@ -35,7 +35,8 @@ public:
     virtual ~ThreadTraitement();
     ExitCode Entry() override;
 
-    // Number of worker objects alive in the process.
+    // Number of worker objects alive in the process: the tests and the run benchmark wait
+    // for it to fall to 0, since a detached worker outlives the end of its run.
     static int NombreInstances();
 
 private:

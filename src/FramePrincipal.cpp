@@ -113,9 +113,9 @@ FramePrincipal::FramePrincipal(wxWindow* parent, int id, const wxString& title, 
 
     SetTitle(wxT("Tavolin"));
 
-    Connect(notebook_panel_principal->GetId(), wxEVT_COMMAND_NOTEBOOK_PAGE_CHANGING,
-            wxNotebookEventHandler(FramePrincipal::on_notebook_page_changing));
-    Connect(GetId(), wxEVT_CLOSE_WINDOW, wxCloseEventHandler(FramePrincipal::on_quit));
+    Bind(wxEVT_COMMAND_NOTEBOOK_PAGE_CHANGING, &FramePrincipal::on_notebook_page_changing, this,
+         notebook_panel_principal->GetId());
+    Bind(wxEVT_CLOSE_WINDOW, &FramePrincipal::on_quit, this, GetId());
 }
 
 FramePrincipal::~FramePrincipal() {}
@@ -138,6 +138,6 @@ void FramePrincipal::on_quit(wxCloseEvent& /*event*/)
                          "veuillez l'annuler avant."));
         return;
     }
-    Disconnect(GetId(), -1, wxEVT_CLOSE_WINDOW, wxCloseEventHandler(FramePrincipal::on_quit));
+    Unbind(wxEVT_CLOSE_WINDOW, &FramePrincipal::on_quit, this, GetId());
     Close(true);
 }

@@ -51,10 +51,10 @@ PanelCadres::PanelCadres(int nombrecadres, wxWindow* parent, int id)
     AfficheNombreCadres();
     sizer_parametres_cadres->Fit(this);
 
-    Connect(spin_button_nombre_cadres->GetId(), wxEVT_SCROLL_LINEUP,
-            wxCommandEventHandler(PanelCadres::OnSpinButtonUpNombreCadres));
-    Connect(spin_button_nombre_cadres->GetId(), wxEVT_SCROLL_LINEDOWN,
-            wxCommandEventHandler(PanelCadres::OnSpinButtonDownNombreCadres));
+    Bind(wxEVT_SCROLL_LINEUP, &PanelCadres::OnSpinButtonUpNombreCadres, this,
+         spin_button_nombre_cadres->GetId());
+    Bind(wxEVT_SCROLL_LINEDOWN, &PanelCadres::OnSpinButtonDownNombreCadres, this,
+         spin_button_nombre_cadres->GetId());
 }
 
 PanelCadres::~PanelCadres() {}

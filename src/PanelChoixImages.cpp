@@ -141,10 +141,10 @@ PanelChoixImages::PanelChoixImages(wxWindow* parent, int id)
 
     checkbox_parcours_recursif->Hide();
 
-    Connect(button_choix_repertoire->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
-            wxCommandEventHandler(PanelChoixImages::on_click_button_choix_repertoire));
-    Connect(checkbox_parcours_recursif->GetId(), wxEVT_COMMAND_CHECKBOX_CLICKED,
-            wxCommandEventHandler(PanelChoixImages::on_click_checkbox_parcours_recursif));
+    Bind(wxEVT_COMMAND_BUTTON_CLICKED, &PanelChoixImages::on_click_button_choix_repertoire, this,
+         button_choix_repertoire->GetId());
+    Bind(wxEVT_COMMAND_CHECKBOX_CLICKED, &PanelChoixImages::on_click_checkbox_parcours_recursif,
+         this, checkbox_parcours_recursif->GetId());
 }
 
 PanelChoixImages::~PanelChoixImages()

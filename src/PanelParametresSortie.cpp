@@ -61,12 +61,12 @@ PanelParametresSortie::PanelParametresSortie(wxWindow* parent, int id)
 
     AfficheNombreSorties();
 
-    Connect(radio_box_type_sortie->GetId(), wxEVT_COMMAND_RADIOBOX_SELECTED,
-            wxCommandEventHandler(PanelParametresSortie::OnRadioboxSelectedTypeSortie));
-    Connect(spin_button_nombre_sorties->GetId(), wxEVT_SCROLL_LINEUP,
-            wxCommandEventHandler(PanelParametresSortie::OnSpinButtonUpNombreSorties));
-    Connect(spin_button_nombre_sorties->GetId(), wxEVT_SCROLL_LINEDOWN,
-            wxCommandEventHandler(PanelParametresSortie::OnSpinButtonDownNombreSorties));
+    Bind(wxEVT_COMMAND_RADIOBOX_SELECTED, &PanelParametresSortie::OnRadioboxSelectedTypeSortie,
+         this, radio_box_type_sortie->GetId());
+    Bind(wxEVT_SCROLL_LINEUP, &PanelParametresSortie::OnSpinButtonUpNombreSorties, this,
+         spin_button_nombre_sorties->GetId());
+    Bind(wxEVT_SCROLL_LINEDOWN, &PanelParametresSortie::OnSpinButtonDownNombreSorties, this,
+         spin_button_nombre_sorties->GetId());
 }
 
 PanelParametresSortie::~PanelParametresSortie()

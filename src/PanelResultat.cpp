@@ -54,10 +54,9 @@ PanelResultat::PanelResultat(PanelCadres* panelcadres,
     sizer_panel_resultat->Add(sizer_boutons_resultat, 1, wxEXPAND | wxALL, 3);
     SetSizer(sizer_panel_resultat);
 
-    Connect(button_encadrer->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
-            wxCommandEventHandler(PanelResultat::on_click_button_encadrer));
-    Connect(wxID_CANCEL, wxEVT_COMMAND_BUTTON_CLICKED,
-            wxCommandEventHandler(PanelResultat::on_click_button_annuler));
+    Bind(wxEVT_COMMAND_BUTTON_CLICKED, &PanelResultat::on_click_button_encadrer, this,
+         button_encadrer->GetId());
+    Bind(wxEVT_COMMAND_BUTTON_CLICKED, &PanelResultat::on_click_button_annuler, this, wxID_CANCEL);
 }
 
 PanelResultat::~PanelResultat() {}

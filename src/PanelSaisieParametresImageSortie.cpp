@@ -47,9 +47,9 @@ PanelSaisieParametresImageSortie::PanelSaisieParametresImageSortie(
 
     SetSizer(sizer_panel_saisie_parametres_image_sortie);
 
-    Connect(checkbox_redimensionnement->GetId(), wxEVT_COMMAND_CHECKBOX_CLICKED,
-            wxCommandEventHandler(
-                PanelSaisieParametresImageSortie::on_click_checkbox_redimensionnement));
+    Bind(wxEVT_COMMAND_CHECKBOX_CLICKED,
+         &PanelSaisieParametresImageSortie::on_click_checkbox_redimensionnement, this,
+         checkbox_redimensionnement->GetId());
 }
 
 PanelSaisieParametresImageSortie::~PanelSaisieParametresImageSortie() {}

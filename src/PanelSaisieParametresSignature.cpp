@@ -45,9 +45,9 @@ PanelSaisieParametresSignature::PanelSaisieParametresSignature(wxWindow* parent,
     // Start at the size the controls need: laid out smaller, GTK gets negative sizes.
     sizer_parametres_signature->Fit(this);
 
-    Connect(
-        button_couleur_signature->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
-        wxCommandEventHandler(PanelSaisieParametresSignature::on_click_button_couleur_signature));
+    Bind(wxEVT_COMMAND_BUTTON_CLICKED,
+         &PanelSaisieParametresSignature::on_click_button_couleur_signature, this,
+         button_couleur_signature->GetId());
 }
 
 PanelSaisieParametresSignature::~PanelSaisieParametresSignature() {}

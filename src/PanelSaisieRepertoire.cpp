@@ -23,8 +23,8 @@ PanelSaisieRepertoire::PanelSaisieRepertoire(wxString label, wxString chemin, bo
 
     SetSizer(sizer_panel_saisie_repertoire);
 
-    Connect(button_choix_repertoire->GetId(), wxEVT_COMMAND_BUTTON_CLICKED,
-            wxCommandEventHandler(PanelSaisieRepertoire::on_click_button_choix_repertoire));
+    Bind(wxEVT_COMMAND_BUTTON_CLICKED, &PanelSaisieRepertoire::on_click_button_choix_repertoire,
+         this, button_choix_repertoire->GetId());
 }
 
 PanelSaisieRepertoire::~PanelSaisieRepertoire() {}

@@ -1,6 +1,6 @@
 // The main window's pages, the About page's texts, and the program binary
 // started under the test's X server.
-#include "test_app_support.h"
+#include "ApplicationTest.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

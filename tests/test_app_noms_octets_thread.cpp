@@ -3,7 +3,7 @@
 // framed and written under the prefix followed by exactly the bytes of its
 // source name, into directories named with the source directories' bytes.
 // CTest runs this program under several locales and file-name encodings.
-#include "test_app_support.h"
+#include "ApplicationTest.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -35,15 +35,7 @@ wxString Liste(const std::string& octets)
 
 struct NomsEnOctets : ::testing::Test
 {
-    JournalEssai journal;
-    wxLog* ancien_journal = nullptr;
-
-    void SetUp() override { ancien_journal = wxLog::SetActiveTarget(&journal); }
-    void TearDown() override
-    {
-        wxLog::FlushActive();
-        wxLog::SetActiveTarget(ancien_journal);
-    }
+    JournalTest journal;
 };
 
 TEST_F(NomsEnOctets, ChaquePhotoEncadreeSousLesOctetsDeSonNom)

@@ -1,6 +1,6 @@
 // Whole runs from the "Encadrer" button over real trees of real JPEG files,
 // with the worker thread, the progress, the logged errors and cancellation.
-#include "test_app_support.h"
+#include "ApplicationTest.h"
 
 #include <unistd.h>
 
@@ -98,13 +98,11 @@ wxString W(const std::string& s)
 
 struct Traitement : ::testing::Test
 {
-    JournalEssai journal;
-    wxLog* ancien_journal = nullptr;
+    JournalTest journal;
     RepertoireTemporaire tmp;
     const std::string src = tmp / "src";
     const std::string base = tmp / "base";
 
-    void SetUp() override { ancien_journal = wxLog::SetActiveTarget(&journal); }
     // A small dark photo at `rel` below the source folder, with the directories above it.
     void PetitePhoto(const std::string& rel)
     {
@@ -115,11 +113,6 @@ struct Traitement : ::testing::Test
     {
         for (const auto& m : journal.Messages())
             ADD_FAILURE() << "message: " << m.second.utf8_string();
-    }
-    void TearDown() override
-    {
-        wxLog::FlushActive();
-        wxLog::SetActiveTarget(ancien_journal);
     }
 };
 

@@ -114,7 +114,7 @@ TEST(PanelCadres, ConstruiteSansCadre)
     JournalTest journal;
     PasSpin(p.spin, false);
     p.VerifieNombre(0);
-    EXPECT_TRUE(journal.erreurs.empty());
+    EXPECT_TRUE(journal.Erreurs().empty());
     PasSpin(p.spin, true);
     p.VerifieNombre(1);
     EXPECT_EQ(p.page->GetPourcentages(), std::vector<double>{1.5});
@@ -223,22 +223,22 @@ TEST(PanelCadres, CreationEchoueeRemetLaPageEnAccord)
     { throw std::runtime_error(wxString::FromUTF8("mémoire épuisée").utf8_string()); };
     PasSpin(p.spin, true);
     PanelCadres::essai_creation_cadre = nullptr;
-    ASSERT_EQ(journal.erreurs.size(), 1u);
-    EXPECT_EQ(journal.erreurs[0], wxString::FromUTF8("On ne peut plus créer un nouveau cadre: "
-                                                     "mémoire épuisée"));
+    ASSERT_EQ(journal.Erreurs().size(), 1u);
+    EXPECT_EQ(journal.Erreurs()[0], wxString::FromUTF8("On ne peut plus créer un nouveau cadre: "
+                                                       "mémoire épuisée"));
     p.VerifieNombre(2);
 
     // The page goes on normally afterwards.
     PasSpin(p.spin, true);
     p.VerifieNombre(3);
-    EXPECT_EQ(journal.erreurs.size(), 1u);
+    EXPECT_EQ(journal.Erreurs().size(), 1u);
 
     // A failure from the standard library's own family is caught the same way.
     PanelCadres::essai_creation_cadre = [](int) { throw std::bad_alloc(); };
     PasSpin(p.spin, true);
     PanelCadres::essai_creation_cadre = nullptr;
-    ASSERT_EQ(journal.erreurs.size(), 2u);
-    EXPECT_TRUE(journal.erreurs[1].StartsWith(
+    ASSERT_EQ(journal.Erreurs().size(), 2u);
+    EXPECT_TRUE(journal.Erreurs()[1].StartsWith(
         wxString::FromUTF8("On ne peut plus créer un nouveau cadre: ")));
     p.VerifieNombre(3);
 }

@@ -56,7 +56,7 @@ void EcritJpegUni(const std::string& chemin, unsigned largeur, unsigned hauteur,
                   unsigned char g, unsigned char b)
 {
     Magick::Image image(Magick::Geometry(largeur, hauteur),
-                        Magick::Color(r * 257, g * 257, b * 257));
+                        Magick::Color(r * NIVEAU_8_BITS, g * NIVEAU_8_BITS, b * NIVEAU_8_BITS));
     image.quality(95);
     EcritImage(image, chemin);
 }
@@ -66,7 +66,7 @@ Rgb8 Pixel(const Magick::Image& image, long x, long y)
     const Magick::PixelPacket* p = image.getConstPixels(x, y, 1, 1);
     if (!p)
         throw std::runtime_error("pixel hors de l'image");
-    return Rgb8{p->red / 257, p->green / 257, p->blue / 257};
+    return Rgb8{p->red / NIVEAU_8_BITS, p->green / NIVEAU_8_BITS, p->blue / NIVEAU_8_BITS};
 }
 
 bool Proche(const Rgb8& c, int r, int g, int b, int tolerance)

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
+#include <wx/thread.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -125,23 +128,53 @@ inline bool TourneMolette(const wxPoint& ecran, int crans)
 // ---------------------------------------------------------------------------------------------
 // The log.
 
-// Collects the messages logged while it is alive.
+// The log target while it is alive: every message logged, in order, with its
+// level; the previous target is restored at the end.
 class JournalTest : public wxLog
 {
 public:
     JournalTest() : precedent(wxLog::SetActiveTarget(this)) {}
-    ~JournalTest() override { wxLog::SetActiveTarget(precedent); }
-    std::vector<wxString> erreurs;
-    std::vector<wxString> autres;
+    ~JournalTest() override
+    {
+        wxLog::FlushActive();
+        wxLog::SetActiveTarget(precedent);
+    }
+
+    // The messages so far, those logged by other threads included.
+    std::vector<std::pair<wxLogLevel, wxString>> Messages()
+    {
+        wxLog::FlushActive();
+        std::lock_guard<std::mutex> garde(verrou);
+        return messages;
+    }
+    std::vector<wxString> Erreurs()
+    {
+        std::vector<wxString> erreurs;
+        for (const auto& m : Messages())
+            if (m.first == wxLOG_Error)
+                erreurs.push_back(m.second);
+        return erreurs;
+    }
+    void Vide()
+    {
+        wxLog::FlushActive();
+        std::lock_guard<std::mutex> garde(verrou);
+        messages.clear();
+    }
 
 protected:
     void DoLogRecord(wxLogLevel niveau, const wxString& texte, const wxLogRecordInfo&) override
     {
-        (niveau == wxLOG_Error ? erreurs : autres).push_back(texte);
+        // Messages logged by a worker reach the target on the GUI thread.
+        EXPECT_TRUE(wxThread::IsMain()) << texte.utf8_string();
+        std::lock_guard<std::mutex> garde(verrou);
+        messages.emplace_back(niveau, texte);
     }
 
 private:
     wxLog* precedent;
+    std::mutex verrou;
+    std::vector<std::pair<wxLogLevel, wxString>> messages;
 };
 
 // ---------------------------------------------------------------------------------------------

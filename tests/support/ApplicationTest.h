@@ -1,20 +1,18 @@
 // Helpers shared by the application tests, over those of the page tests and
 // the set-up of a run: a main window driven as the user does, answers to its
-// message boxes, a log target.
-#ifndef TEST_APP_SUPPORT_H
-#define TEST_APP_SUPPORT_H
+// message boxes.
+#ifndef APPLICATIONTEST_H
+#define APPLICATIONTEST_H
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <wx/button.h>
 #include <wx/gauge.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
@@ -66,45 +64,6 @@ private:
     int reponse;
     QuestionVue* vue;
     std::function<void()> avant;
-};
-
-// Every message logged, in order, with its level.
-class JournalEssai : public wxLog
-{
-public:
-    std::vector<std::pair<wxLogLevel, wxString>> Messages()
-    {
-        wxLog::FlushActive();
-        std::lock_guard<std::mutex> garde(verrou);
-        return messages;
-    }
-    std::vector<wxString> Erreurs()
-    {
-        std::vector<wxString> erreurs;
-        for (const auto& m : Messages())
-            if (m.first == wxLOG_Error)
-                erreurs.push_back(m.second);
-        return erreurs;
-    }
-    void Vide()
-    {
-        wxLog::FlushActive();
-        std::lock_guard<std::mutex> garde(verrou);
-        messages.clear();
-    }
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        // Messages logged by the worker reach the target on the GUI thread.
-        EXPECT_TRUE(wxThread::IsMain()) << msg.utf8_string();
-        std::lock_guard<std::mutex> garde(verrou);
-        messages.emplace_back(level, msg);
-    }
-
-private:
-    std::mutex verrou;
-    std::vector<std::pair<wxLogLevel, wxString>> messages;
 };
 
 // Clicks the tab of page `page` with the mouse, as the user does.
