@@ -1,5 +1,7 @@
 #include "Commandes.h"
 
+#include "moteur/Constantes.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,10 +13,6 @@ const char* const CONVERT = "/usr/bin/convert-im6.q16";
 
 namespace
 {
-// The engine insets the signature from its corner by this many times the
-// frames' total width.
-constexpr double RETRAIT_SIGNATURE = 1.4;
-
 std::string Rgb(int r, int g, int b)
 {
     return "rgb(" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b) + ")";
@@ -81,7 +79,7 @@ Commande CommandeConvert(const Reglages& reglages, const std::string& photo, siz
     }
     if (!reglages.signature.empty())
     {
-        const unsigned d = static_cast<unsigned>(RETRAIT_SIGNATURE * total);
+        const unsigned d = static_cast<unsigned>(moteur::facteur_retrait_signature * total);
         c.insert(c.end(),
                  {"-fill", Rgb(reglages.r, reglages.g, reglages.b), "-pointsize",
                   std::to_string(static_cast<int>(taille * (reglages.pourcentage_fonte / 100))),

@@ -13,6 +13,7 @@
 #include "Commandes.h"
 #include "Processus.h"
 #include "Tableau.h"
+#include "moteur/Constantes.h"
 
 #include <unistd.h>
 
@@ -32,9 +33,6 @@ namespace
 {
 using namespace bench;
 namespace fs = std::filesystem;
-
-// A 16-bit component per 8-bit level (65535 / 255).
-constexpr double NIVEAU_8_BITS = 257.0;
 
 std::string brouillon;
 
@@ -211,7 +209,8 @@ void Compare(const std::string& moteur, const std::string& convert)
         }
         std::printf("  sorties du moteur et de convert: fichiers différents; écart maximal d'une "
                     "composante %.1f / 255, %zu pixels différents sur %zu\n",
-                    ecart / NIVEAU_8_BITS, differents, a.columns() * a.rows());
+                    ecart / double(moteur::facteur_8_vers_16_bits), differents,
+                    a.columns() * a.rows());
     }
     catch (const std::exception& e)
     {

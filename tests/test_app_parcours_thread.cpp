@@ -1,7 +1,7 @@
 // Whole runs over source trees that cannot be walked in full: directories
 // without the rights to list or enter them, and a tree deeper than the
 // longest path the system resolves. Every photo is framed or reported.
-#include "test_app_support.h"
+#include "ApplicationTest.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -89,15 +89,7 @@ void EncadreeOuSignalee(const std::vector<wxString>& erreurs, const std::string&
 
 struct Parcours : ::testing::Test
 {
-    JournalEssai journal;
-    wxLog* ancien_journal = nullptr;
-
-    void SetUp() override { ancien_journal = wxLog::SetActiveTarget(&journal); }
-    void TearDown() override
-    {
-        wxLog::FlushActive();
-        wxLog::SetActiveTarget(ancien_journal);
-    }
+    JournalTest journal;
 };
 
 // The first of `noms` found in the PATH, or "".

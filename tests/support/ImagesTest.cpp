@@ -56,7 +56,9 @@ void EcritJpegUni(const std::string& chemin, unsigned largeur, unsigned hauteur,
                   unsigned char g, unsigned char b)
 {
     Magick::Image image(Magick::Geometry(largeur, hauteur),
-                        Magick::Color(r * NIVEAU_8_BITS, g * NIVEAU_8_BITS, b * NIVEAU_8_BITS));
+                        Magick::Color(r * moteur::facteur_8_vers_16_bits,
+                                      g * moteur::facteur_8_vers_16_bits,
+                                      b * moteur::facteur_8_vers_16_bits));
     image.quality(95);
     EcritImage(image, chemin);
 }
@@ -66,7 +68,9 @@ Rgb8 Pixel(const Magick::Image& image, long x, long y)
     const Magick::PixelPacket* p = image.getConstPixels(x, y, 1, 1);
     if (!p)
         throw std::runtime_error("pixel hors de l'image");
-    return Rgb8{p->red / NIVEAU_8_BITS, p->green / NIVEAU_8_BITS, p->blue / NIVEAU_8_BITS};
+    const unsigned f = moteur::facteur_8_vers_16_bits;
+    return Rgb8{static_cast<int>(p->red / f), static_cast<int>(p->green / f),
+                static_cast<int>(p->blue / f)};
 }
 
 bool Proche(const Rgb8& c, int r, int g, int b, int tolerance)

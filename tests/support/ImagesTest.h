@@ -1,14 +1,14 @@
 #ifndef IMAGESTEST_H
 #define IMAGESTEST_H
 
+#include "moteur/Constantes.h"
+
 #include <Magick++.h>
 #include <string>
 
 // Helpers for tests that work on real JPEG files and real directories.
 namespace imagestest
 {
-// A 16-bit component per 8-bit level (65535 / 255).
-constexpr int NIVEAU_8_BITS = 257;
 
 // A fresh, empty temporary directory, removed with the object.
 class RepertoireTemporaire
