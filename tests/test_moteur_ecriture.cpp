@@ -120,8 +120,8 @@ TEST(Ecriture, PermissionsDUnFichierNeuf)
     umask(avant);
 }
 
-// A pipe or a directory at the destination is refused and left alone (a pipe
-// used to block the worker); a link there is replaced, its target untouched.
+// A pipe or a directory at the destination is refused and left alone (opening
+// a pipe must not block the worker); a link there is replaced, its target untouched.
 TEST(Ecriture, DestinationQuiNEstPasUnFichierOrdinaire)
 {
     Essai t;
