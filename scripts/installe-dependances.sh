@@ -9,7 +9,7 @@ PAQUETS="build-essential cmake pkg-config make
 libwxgtk3.2-dev
 libmagick++-6.q16-dev imagemagick-6.q16 libmagickcore-6.q16-6-extra
 googletest libgtest-dev
-xvfb xauth x11-utils
+xvfb xauth x11-utils openbox
 fonts-dejavu-core fontconfig gsfonts ghostscript
 mate-backgrounds"
 
