@@ -29,6 +29,10 @@ public:
     // put back in the middle of a wide range after every step.
     static wxSpinButton* CreeFleches(wxWindow* parent);
 
+    // The wheel over `w` is swallowed before the toolkit moves anything: a
+    // count's arrows and read-out change only by clicks and keys.
+    static void IgnoreMolette(wxWindow* w);
+
 private:
     void AfficheValeurSlider();
     wxString TexteValeur();

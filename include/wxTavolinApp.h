@@ -12,6 +12,11 @@ public:
     virtual ~wxTavolinApp();
     bool OnInit() override;
 
+    // Makes the user's locale active, so that the toolkit's own texts (standard
+    // buttons, dialogs, message box captions) come in the user's language;
+    // numbers stay written and read as in the C locale.
+    static void ActiveLangueUtilisateur();
+
 private:
     FramePrincipal* gui = nullptr;
 };

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Screenshots of Tavolin's six pages and of a run in progress, for the README.
 #   sh scripts/captures.sh [build directory] [output folder]
-# Needs a configured build directory (make build), Xvfb and ImageMagick.
+# Needs a configured build directory (make build), Xvfb, openbox and ImageMagick.
 set -eu
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -25,4 +25,11 @@ if [ ! -d "$PHOTOS" ]; then
 fi
 mkdir -p "$BROUILLON/sorties" "$SORTIE"
 
-xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/captures_pages" "$SORTIE" "$PHOTOS" "$BROUILLON/sorties"
+# Under a window manager (openbox), so that the window has its title bar.
+xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+openbox --sm-disable >/dev/null 2>&1 &
+for i in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+"$@"' captures "$BUILD/captures_pages" "$SORTIE" "$PHOTOS" "$BROUILLON/sorties"

@@ -6,10 +6,10 @@
 set -eu
 
 PAQUETS="build-essential cmake pkg-config make
-libwxgtk3.2-dev
+libwxgtk3.2-dev wx3.2-i18n locales
 libmagick++-6.q16-dev imagemagick-6.q16 libmagickcore-6.q16-6-extra
 googletest libgtest-dev
-xvfb xauth x11-utils
+xvfb xauth x11-utils openbox
 fonts-dejavu-core fontconfig gsfonts ghostscript
 mate-backgrounds"
 
@@ -20,11 +20,16 @@ for p in $PAQUETS; do
   fi
 done
 
-if [ -z "$manquants" ]; then
+# The tests of the toolkit's French texts run under this locale.
+locale_fr=oui
+if ! locale -a 2>/dev/null | grep -qix 'fr_FR\.utf-\?8'; then
+  locale_fr=""
+fi
+
+if [ -z "$manquants" ] && [ -n "$locale_fr" ]; then
   exit 0
 fi
 
-echo "Installation de:$manquants"
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
@@ -33,7 +38,14 @@ if [ "$(id -u)" -ne 0 ]; then
   fi
   SUDO="sudo"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-# shellcheck disable=SC2086
-$SUDO apt-get install -y -q --no-install-recommends $manquants
+if [ -n "$manquants" ]; then
+  echo "Installation de:$manquants"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  # shellcheck disable=SC2086
+  $SUDO apt-get install -y -q --no-install-recommends $manquants
+fi
+if [ -z "$locale_fr" ]; then
+  echo "Création de la locale fr_FR.UTF-8"
+  $SUDO localedef -i fr_FR -c -f UTF-8 -A /usr/share/locale/locale.alias fr_FR.UTF-8
+fi

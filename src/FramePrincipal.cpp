@@ -103,12 +103,14 @@ FramePrincipal::FramePrincipal(wxWindow* parent, int id, const wxString& title, 
             notebook_panel_principal->GetTextExtent(notebook_panel_principal->GetPageText(i));
         onglets += texte.x + 2 * texte.y;
     }
-    wxSize taille = GetSize();
-    taille.y += std::max(0, onglets - notebook_panel_principal->GetEffectiveMinSize().y);
-    // Never beyond the screen's work area.
-    taille.DecTo(wxGetClientDisplayRect().GetSize());
-    SetSize(taille);
-    SetSizeHints(taille);
+    wxSize client = GetClientSize();
+    client.y += std::max(0, onglets - notebook_panel_principal->GetEffectiveMinSize().y);
+    // Never beyond the screen's work area, the window manager's borders included.
+    client.DecTo(wxGetClientDisplayRect().GetSize() - (GetSize() - GetClientSize()));
+    // Set as a client size, as Fit does: a frame given its outer size before it
+    // is first shown is placed by the window manager as if it had no size.
+    SetClientSize(client);
+    SetSizeHints(GetSize());
     Layout();
 
     SetTitle(wxT("Tavolin"));

@@ -18,6 +18,9 @@ PanelCadres::PanelCadres(int nombrecadres, wxWindow* parent, int id)
     text_ctrl_nombre_cadres = new wxTextCtrl(this, -1, wxString::Format("%d", NombreCadres),
                                              wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
     spin_button_nombre_cadres = PanelSaisieSlider::CreeFleches(this);
+    // A notch would remove the last frame with its settings.
+    PanelSaisieSlider::IgnoreMolette(text_ctrl_nombre_cadres);
+    PanelSaisieSlider::IgnoreMolette(spin_button_nombre_cadres);
 
     wxBoxSizer* sizer_nombre_cadres = new wxBoxSizer(wxHORIZONTAL);
     sizer_nombre_cadres->Add(label_nombre_cadres, 0, wxALL | wxALIGN_CENTER, 2);

@@ -43,6 +43,9 @@ PanelParametresSortie::PanelParametresSortie(wxWindow* parent, int id)
     text_ctrl_nombre_sorties =
         new wxTextCtrl(this, -1, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
     spin_button_nombre_sorties = PanelSaisieSlider::CreeFleches(this);
+    // A notch would remove the last output with its settings.
+    PanelSaisieSlider::IgnoreMolette(text_ctrl_nombre_sorties);
+    PanelSaisieSlider::IgnoreMolette(spin_button_nombre_sorties);
     sizer_nombre_sorties = new wxBoxSizer(wxHORIZONTAL);
     sizer_nombre_sorties->Add(label_nombre_sorties, 0, wxALL | wxALIGN_CENTER, 2);
     sizer_nombre_sorties->Add(text_ctrl_nombre_sorties, 0, wxALL | wxALIGN_CENTER, 2);

@@ -154,6 +154,12 @@ void PanelSaisieSlider::OnSpinButtonDownReglageFin(wxCommandEvent&)
     AfficheValeurSlider();
 }
 
+void PanelSaisieSlider::IgnoreMolette(wxWindow* w)
+{
+    // Not skipped: GTK would turn the notch into an arrow step.
+    w->Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
+}
+
 wxSpinButton* PanelSaisieSlider::CreeFleches(wxWindow* parent)
 {
     wxSpinButton* fleches = new wxSpinButton(parent, -1, wxDefaultPosition, wxDefaultSize,

@@ -1,11 +1,32 @@
 #include "wxTavolinApp.h"
 
+#include <clocale>
+
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/translation.h>
+#include <wx/uilocale.h>
+
 #include "FramePrincipal.h"
 
 wxTavolinApp::~wxTavolinApp() {}
 
+void wxTavolinApp::ActiveLangueUtilisateur()
+{
+    // A locale or a catalog that is missing leaves the texts as they are, silently.
+    wxLogNull silence;
+    wxUILocale::UseDefault();
+    if (!wxTranslations::Get())
+        wxTranslations::Set(new wxTranslations);
+    wxTranslations::Get()->AddStdCatalog();
+    // The read-outs format with "%g" and "%.1f", and the image library reads
+    // numbers through the C library: both keep the full stop.
+    std::setlocale(LC_NUMERIC, "C");
+}
+
 bool wxTavolinApp::OnInit()
 {
+    ActiveLangueUtilisateur();
     // The base's OnInit is not called: the command line is ignored.
     gui = new FramePrincipal(nullptr, -1, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                              wxDEFAULT_FRAME_STYLE);

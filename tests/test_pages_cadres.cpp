@@ -414,3 +414,33 @@ TEST(PanelSaisieParametresCadre, DialogueDeCouleur)
     Boite b(panel);
     VerifieDialogueCouleur(b.bouton, [&] { return panel->GetCouleur(); });
 }
+
+// Real wheel steps over the count row, on the read-out and on each arrow, up and
+// down: the count and the boxes stay; a click on an arrow still changes them.
+TEST(PanelCadres, LaMoletteNeChangePasLeNombre)
+{
+    Page p(3, wxSize(900, 500));
+    p.fenetre.frame->Raise();
+    ProcessEvents(50);
+    const wxRect fleches = p.spin->GetScreenRect();
+    // GTK lays the arrows out side by side: down on the left, up on the right.
+    const wxPoint haut(fleches.x + fleches.width * 3 / 4, fleches.y + fleches.height / 2);
+    const wxPoint bas(fleches.x + fleches.width / 4, fleches.y + fleches.height / 2);
+    const wxRect lecture = p.lecture->GetScreenRect();
+    const wxPoint champ(lecture.x + lecture.width / 2, lecture.y + lecture.height / 2);
+    for (const wxPoint& pointeur : {champ, haut, bas})
+        for (int crans : {1, -1, 3, -3})
+        {
+            SCOPED_TRACE(testing::Message() << pointeur.x << "," << pointeur.y << " " << crans);
+            ASSERT_TRUE(TourneMolette(pointeur, crans));
+            ProcessEvents(50);
+            p.VerifieNombre(3);
+        }
+    auto nombre = [&] { return wxAtoi(p.lecture->GetValue()); };
+    CliqueALaSouris(
+        p.fenetre.frame, [&] { return haut; }, [&] { return nombre() == 4; });
+    p.VerifieNombre(4);
+    CliqueALaSouris(
+        p.fenetre.frame, [&] { return bas; }, [&] { return nombre() == 3; });
+    p.VerifieNombre(3);
+}

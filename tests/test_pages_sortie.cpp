@@ -559,3 +559,41 @@ TEST_F(PageSortie, UnIndexHorsDeLaListeNeLitRien)
     GTEST_SKIP() << "asserts in debug builds";
 #endif
 }
+
+// Real wheel steps over the count row of the simple or multiple type, on the
+// read-out and on each arrow, up and down: the count and the boxes stay; a click
+// on an arrow still changes them.
+TEST_F(PageSortie, LaMoletteNeChangePasLeNombre)
+{
+    ChoisitBase();
+    Type(1);
+    Fleche(true);
+    fenetre.frame->Raise();
+    ProcessEvents(50);
+    ASSERT_TRUE(RangeeCompteVisible());
+    ASSERT_EQ(Boites().size(), 2u);
+    const wxRect r = fleches->GetScreenRect();
+    // GTK lays the arrows out side by side: down on the left, up on the right.
+    const wxPoint haut(r.x + r.width * 3 / 4, r.y + r.height / 2);
+    const wxPoint bas(r.x + r.width / 4, r.y + r.height / 2);
+    const wxRect l = lecture->GetScreenRect();
+    const wxPoint champ(l.x + l.width / 2, l.y + l.height / 2);
+    for (const wxPoint& pointeur : {champ, haut, bas})
+        for (int crans : {1, -1, 3, -3})
+        {
+            SCOPED_TRACE(testing::Message() << pointeur.x << "," << pointeur.y << " " << crans);
+            ASSERT_TRUE(TourneMolette(pointeur, crans));
+            ProcessEvents(50);
+            EXPECT_EQ(lecture->GetValue(), "2");
+            EXPECT_EQ(Boites().size(), 2u);
+            EXPECT_EQ(page->GetNombreEncadrement(), 2u);
+        }
+    CliqueALaSouris(
+        fenetre.frame, [&] { return haut; }, [&] { return Boites().size() == 3u; });
+    EXPECT_EQ(lecture->GetValue(), "3");
+    EXPECT_EQ(page->GetNombreEncadrement(), 3u);
+    CliqueALaSouris(
+        fenetre.frame, [&] { return bas; }, [&] { return Boites().size() == 2u; });
+    EXPECT_EQ(lecture->GetValue(), "2");
+    EXPECT_EQ(page->GetNombreEncadrement(), 2u);
+}
