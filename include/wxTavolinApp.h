@@ -12,8 +12,8 @@ public:
     virtual ~wxTavolinApp();
     bool OnInit() override;
 
-    // Makes the user's locale active, so that the toolkit's own texts (standard
-    // buttons, dialogs, message box captions) come in the user's language;
+    // Under a French locale, makes it active, so that the toolkit's own texts
+    // (standard buttons, dialogs, message box captions) come in French;
     // numbers stay written and read as in the C locale.
     static void ActiveLangueUtilisateur();
 

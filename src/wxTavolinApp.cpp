@@ -13,6 +13,9 @@ wxTavolinApp::~wxTavolinApp() {}
 
 void wxTavolinApp::ActiveLangueUtilisateur()
 {
+    // Only French: under any other language the toolkit keeps its own texts.
+    if (!wxUILocale::GetLanguageCanonicalName(wxUILocale::GetSystemLanguage()).StartsWith("fr"))
+        return;
     // A locale or a catalog that is missing leaves the texts as they are, silently.
     wxLogNull silence;
     wxUILocale::UseDefault();

@@ -1,6 +1,6 @@
 // The application's locale set-up under a French locale: the toolkit's own
 // texts in French, numbers as under C in the read-outs and in the written files.
-#include "test_app_support.h"
+#include "ApplicationTest.h"
 
 #include <clocale>
 #include <cstring>
@@ -68,6 +68,25 @@ TEST(Langue, FrancaisPourLaBoiteAOutilsChiffresCommeEnC)
     EXPECT_EQ(wxString::Format("%.1f", 1.5), "1.5");
 
     EXPECT_TRUE(Encadre(source.Chemin(), sortie_fr.Chemin()) == sous_c);
+    frame->Destroy();
+    ProcessEvents(20);
+}
+
+// Under another language (run with LC_ALL=de_DE.UTF-8, whose toolkit catalog
+// is installed too), the toolkit keeps its own English texts.
+TEST(Langue, AutreLangueInchangee)
+{
+    const std::string avant = std::setlocale(LC_ALL, nullptr);
+    wxTavolinApp::ActiveLangueUtilisateur();
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), avant);
+    EXPECT_EQ(wxGetTranslation("Yes"), "Yes");
+
+    FrameEssai* frame = new FrameEssai;
+    frame->Show();
+    ProcessEvents(30);
+    wxWindow* annuler = frame->Resultat()->FindWindow(wxID_CANCEL);
+    ASSERT_TRUE(annuler);
+    EXPECT_EQ(wxStripMenuCodes(annuler->GetLabel()), "Cancel");
     frame->Destroy();
     ProcessEvents(20);
 }
