@@ -168,6 +168,8 @@ void LitPhoto(Magick::Image& image, const Magick::Blob& blob, bool entete)
         MagickCore::DestroyImageList(MagickCore::SplitImageList(lue));
     image.replaceImage(lue);
     OteLesOctetsEnTrop(exception);
+    if (lue) // the coder's warnings stay on the image too, for later steps to throw
+        OteLesOctetsEnTrop(&lue->exception);
     if (!lue && exception->severity == MagickCore::UndefinedException)
         MagickCore::ThrowMagickException(exception, GetMagickModule(),
                                          MagickCore::CorruptImageError, "UnableToReadImageData",
