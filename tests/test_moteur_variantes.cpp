@@ -144,6 +144,9 @@ TEST(Variantes, OctetsEnTropEtPhotoCoupee)
                              avant_donnees.substr(0, avant_donnees.size() / 2));
     imagestest::EcritFichier(t.source / "sans-donnees.jpg",
                              propre.substr(0, propre.find("\xFF\xDA") + 14));
+    // Cut inside a Huffman table: the header alone fails.
+    imagestest::EcritFichier(t.source / "entete-coupee.jpg",
+                             propre.substr(0, propre.find("\xFF\xC4") + 10));
     Reglages(t.e, {2, 1}, wxColour(20, 20, 20), "Signé", wxColour(250, 250, 250));
     ASSERT_EQ(t.e.Encadre("propre.jpg"), "");
     const std::string attendu = Octets(t.destination / "cadre-propre.jpg");
@@ -159,6 +162,7 @@ TEST(Variantes, OctetsEnTropEtPhotoCoupee)
         {"coupee.jpg", "Premature end of JPEG file `coupee.jpg'"},
         {"en-trop-et-coupee.jpg", "Premature end of JPEG file `en-trop-et-coupee.jpg'"},
         {"sans-donnees.jpg", "`sans-donnees.jpg'"},
+        {"entete-coupee.jpg", "`entete-coupee.jpg'"},
     };
     for (const Cas& c : cas)
     {

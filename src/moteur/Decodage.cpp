@@ -167,9 +167,13 @@ void LitPhoto(Magick::Image& image, const Magick::Blob& blob, bool entete)
     if (lue && lue->next)
         MagickCore::DestroyImageList(MagickCore::SplitImageList(lue));
     image.replaceImage(lue);
-    OteLesOctetsEnTrop(exception);
-    if (lue) // the coder's warnings stay on the image too, for later steps to throw
+    // The coder reports on the image too, which later steps would throw.
+    if (lue)
+    {
         OteLesOctetsEnTrop(&lue->exception);
+        MagickCore::InheritException(exception, &lue->exception);
+    }
+    OteLesOctetsEnTrop(exception);
     if (!lue && exception->severity == MagickCore::UndefinedException)
         MagickCore::ThrowMagickException(exception, GetMagickModule(),
                                          MagickCore::CorruptImageError, "UnableToReadImageData",
