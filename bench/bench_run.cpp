@@ -34,6 +34,7 @@
 #include "Processus.h"
 #include "Tableau.h"
 #include "ThreadTraitement.h"
+#include "moteur/Bibliotheque.h"
 
 using horloge = std::chrono::steady_clock;
 using namespace bench;
@@ -428,6 +429,8 @@ wxIMPLEMENT_APP_NO_MAIN(AppBench);
 
 int main(int argc, char** argv)
 {
+    // Before the toolkit starts its threads: the set-up changes the environment.
+    moteur::PrepareBibliotheque();
     Lanceur l;
     lanceur = &l;
     const int rc = wxEntry(argc, argv);

@@ -19,9 +19,21 @@ using namespace moteur;
 namespace
 {
 
+// The image library's own text, without the program's name it begins with,
+// naming the photo where it quotes an empty name (it reads bytes, not a file).
+wxString TexteDe(const std::string& raison, const wxString& nom)
+{
+    const std::string client = std::string(MagickCore::GetClientName()) + ": ";
+    if (raison.compare(0, client.size(), client) != 0)
+        return DepuisOctets(raison);
+    wxString texte = DepuisOctets(raison.substr(client.size()));
+    texte.Replace("`'", "`" + nom + "'", false);
+    return texte;
+}
+
 wxString Message(const char* etape, const wxString& nom, const std::string& raison)
 {
-    return wxString::FromUTF8(etape) + nom + ":  " + DepuisOctets(raison);
+    return wxString::FromUTF8(etape) + nom + ":  " + TexteDe(raison, nom);
 }
 
 // One frame: the ring `largeur` pixels wide, `depuis` pixels inside the edge.
@@ -236,6 +248,10 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
     dominante_deja_calcule = false;
     wxString erreur = "";
 
+    if (!EchecBibliotheque().empty())
+        return Message("erreur lors de l'ouverture de l'image ", image_a_encadrer,
+                       "impossible de fixer les limites de la bibliothèque d'images: " +
+                           EchecBibliotheque());
     const std::string nom_image = NomVersOctets(image_a_encadrer);
     const std::string chemin_source = repertoire_source + "/" + nom_image;
 
@@ -247,10 +263,12 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
     try
     {
         std::string raison;
-        if (!LitJpeg(chemin_source, blob, identite_source, raison) || !TailleAcceptee(blob, raison))
+        if (!LitJpeg(chemin_source, blob, identite_source, raison) ||
+            !TailleAcceptee(blob, raison, pourcentages_cadres,
+                            static_cast<size_t>(std::max(redimensionnement, 0))))
             return Message("erreur lors de l'ouverture de l'image ", image_a_encadrer, raison);
         entete.magick("JPEG");
-        entete.ping(blob);
+        LitPhoto(entete, blob, true);
     }
     catch (const std::exception& e)
     {
@@ -261,15 +279,11 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
     // are skipped.
     const double taille = static_cast<double>(std::max(entete.columns(), entete.rows()));
     const size_t nombre_cadres = pourcentages_cadres.size();
-    std::vector<size_t> tailles_cadres(nombre_cadres, 0);
+    const std::vector<size_t> tailles_cadres =
+        LargeursCadres(std::max(entete.columns(), entete.rows()), pourcentages_cadres);
     int taille_totale_cadres = 0;
-    for (size_t i = 0; i < nombre_cadres; ++i)
-        if (pourcentages_cadres[i] != 0)
-        {
-            tailles_cadres[i] =
-                static_cast<size_t>(static_cast<int>(taille * pourcentages_cadres[i]));
-            taille_totale_cadres += static_cast<int>(tailles_cadres[i]);
-        }
+    for (size_t t : tailles_cadres)
+        taille_totale_cadres += static_cast<int>(t);
     const size_t marge = static_cast<size_t>(taille_totale_cadres);
 
     // The framed image is made once at its final size, the photo decoded
@@ -290,7 +304,7 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
     {
         return wxString::FromUTF8("erreur lors de l'ajout du cadre n° ") +
                wxString::Format("%u", static_cast<unsigned>(i)) + " sur " + image_a_encadrer +
-               ":  " + DepuisOctets(raison);
+               ":  " + TexteDe(raison, image_a_encadrer);
     };
     // The frame that the image's size fails at: the first whose border makes
     // it too large, else the last.
@@ -317,7 +331,7 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
         {
             entete = Magick::Image();
             master.magick("JPEG");
-            master.read(blob);
+            LitPhoto(master, blob, false);
             MetDebout(master);
             VersSrgb(master);
         }
@@ -352,7 +366,7 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
             {
                 Magick::Image lue;
                 lue.magick("JPEG");
-                lue.read(blob);
+                LitPhoto(lue, blob, false);
             }
             catch (const std::exception& e_lecture)
             {
@@ -437,6 +451,7 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
 
         image_de_travail.quality(qualite);
         image_de_travail.magick("JPEG");
+        ProfilDesComposantes(image_de_travail);
         Magick::Blob blob;
         image_de_travail.write(&blob);
         std::string raison;

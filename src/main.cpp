@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "moteur/Bibliotheque.h"
 #include "wxTavolinApp.h"
 
 wxAppConsole* wxCreateApp();
@@ -22,5 +23,7 @@ wxTavolinApp& wxGetApp()
 
 int main(int argc, char** argv)
 {
+    // Before the toolkit starts its threads: the set-up changes the environment.
+    moteur::PrepareBibliotheque();
     return wxEntry(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include <wx/gauge.h>
 
 #include "PreparationTraitement.h"
+#include "moteur/Bibliotheque.h"
 
 namespace
 {
@@ -97,6 +98,8 @@ wxIMPLEMENT_APP_NO_MAIN(AppCaptures);
 
 int main(int argc, char** argv)
 {
+    // Before the toolkit starts its threads: the set-up changes the environment.
+    moteur::PrepareBibliotheque();
     const int rc = wxEntry(argc, argv);
     return rc ? rc : resultat_captures;
 }

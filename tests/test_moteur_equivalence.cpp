@@ -320,7 +320,7 @@ TEST(Equivalence, MemoireRendueApresChaquePhoto)
 }
 
 // A damaged photo fails with the library's own words, as a whole reading
-// gives them.
+// gives them, naming the photo instead of the program.
 TEST(Equivalence, PhotoAbimeeMemeMessage)
 {
     Essai t;
@@ -342,6 +342,11 @@ TEST(Equivalence, PhotoAbimeeMemeMessage)
         attendu = e.what();
     }
     ASSERT_FALSE(attendu.empty());
+    const std::string programme = std::string(MagickCore::GetClientName()) + ": ";
+    ASSERT_EQ(attendu.substr(0, programme.size()), programme);
+    attendu = attendu.substr(programme.size());
+    ASSERT_NE(attendu.find("`'"), std::string::npos) << attendu;
+    attendu.replace(attendu.find("`'"), 2, "`coupee.jpg'");
     t.e.SetPourcentagesCadres({2});
     t.e.SetCouleursCadres({wxColour(0, 0, 0)});
     t.e.SetCouleursAutoCadres({false});

@@ -1,6 +1,7 @@
 // Reading a photo: the library started and bounded, JPEG content only,
 // declared-size bombs, rotated photos, CMYK photos.
 #include "MoteurTest.h"
+#include "moteur/Bibliotheque.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -131,7 +132,7 @@ TEST(Lecture, BibliothequeDemarreeAvecSesLimites)
     // Another user of the library started it with the system's policy.
     Magick::InitializeMagick(nullptr);
     Magick::Image deja(Magick::Geometry(10, 10), Magick::Color("red"));
-    // The engine's set-up files go to a temporary directory of this test's own.
+    // The set-up takes no temporary directory from the environment.
     RepertoireTemporaire temporaire;
     const std::string tmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
     setenv("TMPDIR", temporaire.Chemin().c_str(), 1);
@@ -140,6 +141,7 @@ TEST(Lecture, BibliothequeDemarreeAvecSesLimites)
         unsetenv("TMPDIR");
     else
         setenv("TMPDIR", tmpdir.c_str(), 1);
+    EXPECT_EQ(moteur::EchecBibliotheque(), "");
     EXPECT_EQ(Magick::ResourceLimits::width(), 32000u);
     EXPECT_EQ(Magick::ResourceLimits::height(), 32000u);
     EXPECT_EQ(Magick::ResourceLimits::area(), 160000000u);

@@ -25,12 +25,13 @@ struct Limites
 
 const Limites& LimitesBibliotheque();
 
-// A directory holding a policy file with the limits `l`, or "" when it
-// could not be written.
-std::string PolitiqueTemporaire(const Limites& l);
-
-// Starts the library with the limits, once for the process.
+// Starts the library with the limits, once for the process. It changes the
+// environment for a moment: programs call it before starting any thread (the
+// engine's constructor calls it too, for programs that only frame).
 void PrepareBibliotheque();
+
+// After that, why the library's limits are not the program's (French), or "".
+const std::string& EchecBibliotheque();
 } // namespace moteur
 
 #endif

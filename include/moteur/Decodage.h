@@ -19,6 +19,15 @@ void MetDebout(Magick::Image& image);
 // Brings a photo in another colour space than sRGB or greyscale to sRGB.
 void VersSrgb(Magick::Image& image);
 
+// Drops a colour profile that describes other than RGB (a Gray one above all)
+// when `image` is to be written as colour.
+void ProfilDesComposantes(Magick::Image& image);
+
+// Reads the JPEG `blob` into `image`, with its options: its header alone
+// (`entete`) or whole. Throws the library's exception, warnings too, but for
+// bytes skipped before a marker, which leave the photo whole.
+void LitPhoto(Magick::Image& image, const Magick::Blob& blob, bool entete);
+
 // The photo must be read whole (turned, brought to sRGB, transparent).
 bool LectureComplete(const Magick::Image& entete);
 

@@ -4,6 +4,7 @@
 #include <Magick++.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -13,7 +14,20 @@ namespace moteur
 // "<action> le fichier <chemin> (<the system's reason>)".
 std::string RaisonSysteme(const char* action, const std::string& chemin, int numero);
 
-// Reads the file at exactly `chemin` into `blob`, keeping its identity;
+// How far the search for a JPEG stream's end has gone.
+struct FinDuFlux
+{
+    size_t position = 2; // past the start-of-image marker
+    bool dans_les_donnees = false;
+};
+
+// The length of the JPEG stream at `p` up to and including its end-of-image
+// marker, once that is among the `n` bytes; 0 while more bytes are needed
+// (`etat` keeps where to go on from when `n` grows).
+size_t LongueurJpeg(const unsigned char* p, size_t n, FinDuFlux& etat);
+
+// Reads the JPEG stream of the file at exactly `chemin`, up to its end marker,
+// into `blob`, keeping its identity;
 // false with `raison` set when it cannot be read or does not begin as a JPEG.
 bool LitJpeg(const std::string& chemin, Magick::Blob& blob, struct stat& identite,
              std::string& raison);

@@ -1,5 +1,6 @@
 #include "moteur/Decodage.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace moteur
@@ -25,6 +26,38 @@ void Verifie(MagickCore::ExceptionInfo* exception)
 {
     Magick::throwException(exception, false); // frees it when it throws
     MagickCore::DestroyExceptionInfo(exception);
+}
+
+// libjpeg's warning for bytes it skipped before a marker: all the photo's
+// data is there.
+bool OctetsEnTrop(const char* raison)
+{
+    unsigned octets = 0, marqueur = 0;
+    int fin = 0;
+    return raison &&
+           std::sscanf(raison, "Corrupt JPEG data: %u extraneous bytes before marker 0x%x%n",
+                       &octets, &marqueur, &fin) == 2 &&
+           fin > 0;
+}
+
+// Drops from `exception` the warnings that leave the photo whole.
+void OteLesOctetsEnTrop(MagickCore::ExceptionInfo* exception)
+{
+    if (exception->severity < MagickCore::WarningException ||
+        exception->severity >= MagickCore::ErrorException)
+        return;
+    auto* liste = static_cast<MagickCore::LinkedListInfo*>(exception->exceptions);
+    MagickCore::ExceptionInfo* gardees = MagickCore::AcquireExceptionInfo();
+    MagickCore::ResetLinkedListIterator(liste);
+    for (auto* p = static_cast<const MagickCore::ExceptionInfo*>(
+             MagickCore::GetNextValueInLinkedList(liste));
+         p; p = static_cast<const MagickCore::ExceptionInfo*>(
+                MagickCore::GetNextValueInLinkedList(liste)))
+        if (!OctetsEnTrop(p->reason))
+            MagickCore::ThrowException(gardees, p->severity, p->reason, p->description);
+    MagickCore::ClearMagickException(exception);
+    MagickCore::InheritException(exception, gardees);
+    MagickCore::DestroyExceptionInfo(gardees);
 }
 
 // Rows decoded by the library, copied one by one inside the frames.
@@ -106,6 +139,48 @@ void VersSrgb(Magick::Image& image)
         image.profile("ICC", Magick::Blob());
 }
 
+// The JPEG coder writes one component for a greyscale image, three otherwise
+// (after a scan of the pixels, which this one does in its stead). A colour
+// profile that describes grey, or anything but RGB, does not describe three
+// components: it goes; a photo that stays grey keeps its own.
+void ProfilDesComposantes(Magick::Image& image)
+{
+    for (const char* nom : {"ICC", "ICM"})
+    {
+        const Magick::Blob profil = image.profile(nom);
+        if (profil.length() < 20 ||
+            std::memcmp(static_cast<const char*>(profil.data()) + 16, "RGB ", 4) == 0)
+            continue;
+        MagickCore::Image* im = image.image();
+        if (EspaceGris(im->colorspace) ||
+            MagickCore::SetImageGray(im, &im->exception) != MagickCore::MagickFalse)
+            return;
+        image.profile(nom, Magick::Blob());
+    }
+}
+
+void LitPhoto(Magick::Image& image, const Magick::Blob& blob, bool entete)
+{
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    MagickCore::Image* lue = (entete ? MagickCore::PingBlob : MagickCore::BlobToImage)(
+        image.imageInfo(), blob.data(), blob.length(), exception);
+    if (lue && lue->next)
+        MagickCore::DestroyImageList(MagickCore::SplitImageList(lue));
+    image.replaceImage(lue);
+    // The coder reports on the image too, which later steps would throw.
+    if (lue)
+    {
+        OteLesOctetsEnTrop(&lue->exception);
+        MagickCore::InheritException(exception, &lue->exception);
+    }
+    OteLesOctetsEnTrop(exception);
+    if (!lue && exception->severity == MagickCore::UndefinedException)
+        MagickCore::ThrowMagickException(exception, GetMagickModule(),
+                                         MagickCore::CorruptImageError, "UnableToReadImageData",
+                                         "`%s'", "");
+    Verifie(exception);
+}
+
 // The photo needs the library's full reading: turned upright, or brought to
 // sRGB, after it is read.
 bool LectureComplete(const Magick::Image& entete)
@@ -161,6 +236,7 @@ void DecodeDans(Magick::Image& canevas, const Magick::Image& entete, const Magic
         MagickCore::InheritException(exception, &lue->exception);
         MagickCore::DestroyImageList(lue);
     }
+    OteLesOctetsEnTrop(exception);
     MagickCore::DestroyImageInfo(info);
     if (exception->severity == MagickCore::UndefinedException && (d.echec || d.ligne != d.hauteur))
     {

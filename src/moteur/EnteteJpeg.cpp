@@ -2,6 +2,9 @@
 
 #include "moteur/Bibliotheque.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace moteur
 {
 bool TailleDeclaree(const unsigned char* p, size_t n, size_t& largeur, size_t& hauteur)
@@ -38,20 +41,63 @@ bool TailleDeclaree(const unsigned char* p, size_t n, size_t& largeur, size_t& h
     return false;
 }
 
+std::vector<size_t> LargeursCadres(size_t cote, const std::vector<double>& fractions)
+{
+    std::vector<size_t> largeurs(fractions.size(), 0);
+    for (size_t i = 0; i < fractions.size(); ++i)
+        if (fractions[i] != 0)
+            largeurs[i] =
+                static_cast<size_t>(static_cast<int>(static_cast<double>(cote) * fractions[i]));
+    return largeurs;
+}
+
+void TailleRedimensionnee(size_t cote, size_t& largeur, size_t& hauteur)
+{
+    const double facteur = std::min(static_cast<double>(cote) / static_cast<double>(largeur),
+                                    static_cast<double>(cote) / static_cast<double>(hauteur));
+    largeur = std::max<size_t>(
+        static_cast<size_t>(std::floor(facteur * static_cast<double>(largeur) + 0.5)), 1);
+    hauteur = std::max<size_t>(
+        static_cast<size_t>(std::floor(facteur * static_cast<double>(hauteur) + 0.5)), 1);
+}
+
 // An image whose declared size the library would refuse, or push to its
 // disk cache, is refused from its header alone, before anything is
-// allocated for it.
-bool TailleAcceptee(const Magick::Blob& blob, std::string& raison)
+// allocated for it; so is one whose frames or scaling would take it there.
+bool TailleAcceptee(const Magick::Blob& blob, std::string& raison,
+                    const std::vector<double>& fractions, size_t redimensionnement)
 {
     size_t largeur = 0, hauteur = 0;
     if (!TailleDeclaree(static_cast<const unsigned char*>(blob.data()), blob.length(), largeur,
                         hauteur))
         return true; // the decoder reports what is wrong
     const Limites& l = LimitesBibliotheque();
-    if (largeur <= l.cote && hauteur <= l.cote && largeur * hauteur <= l.aire)
-        return true;
-    raison = "image trop grande: " + std::to_string(largeur) + " × " + std::to_string(hauteur) +
-             " pixels (au plus " + std::to_string(l.cote) + " pixels de côté et " +
+    auto dans_les_limites = [&l](size_t lc, size_t hc)
+    { return lc <= l.cote && hc <= l.cote && lc * hc <= l.aire; };
+    auto taille = [](size_t lc, size_t hc)
+    { return std::to_string(lc) + " × " + std::to_string(hc); };
+    std::string depassement;
+    if (dans_les_limites(largeur, hauteur))
+    {
+        if (largeur == 0 || hauteur == 0)
+            return true; // the decoder reports it
+        size_t marge = 0;
+        for (size_t c : LargeursCadres(std::max(largeur, hauteur), fractions))
+            marge += c;
+        size_t lc = largeur + 2 * marge, hc = hauteur + 2 * marge;
+        if (!dans_les_limites(lc, hc))
+            depassement = ", " + taille(lc, hc) + " avec les cadres";
+        else if (redimensionnement != 0)
+        {
+            TailleRedimensionnee(redimensionnement, lc, hc);
+            if (!dans_les_limites(lc, hc))
+                depassement = ", " + taille(lc, hc) + " une fois redimensionnée";
+        }
+        if (depassement.empty())
+            return true;
+    }
+    raison = "image trop grande: " + taille(largeur, hauteur) + " pixels" + depassement +
+             " (au plus " + std::to_string(l.cote) + " pixels de côté et " +
              std::to_string(l.aire / 1000000) + " mégapixels)";
     return false;
 }

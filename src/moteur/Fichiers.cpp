@@ -19,9 +19,52 @@ std::string RaisonSysteme(const char* action, const std::string& chemin, int num
     return std::string(action) + " le fichier " + chemin + " (" + std::strerror(numero) + ")";
 }
 
+size_t LongueurJpeg(const unsigned char* p, size_t n, FinDuFlux& etat)
+{
+    size_t& i = etat.position;
+    for (;;)
+    {
+        if (etat.dans_les_donnees)
+        {
+            // Entropy-coded data: a 0xFF is a stuffed zero, a restart marker,
+            // a fill byte or the start of the marker that ends the scan.
+            for (; i + 1 < n; ++i)
+                if (p[i] == 0xFF && p[i + 1] != 0x00 && p[i + 1] != 0xFF &&
+                    !(p[i + 1] >= 0xD0 && p[i + 1] <= 0xD7))
+                    break;
+            if (i + 1 >= n)
+                return 0;
+            etat.dans_les_donnees = false;
+        }
+        // The next marker, past any bytes that are not one (as the decoder
+        // skips them) and fill bytes.
+        while (i < n && p[i] != 0xFF)
+            ++i;
+        while (i + 1 < n && p[i + 1] == 0xFF)
+            ++i;
+        if (i + 1 >= n)
+            return 0;
+        const unsigned char marqueur = p[i + 1];
+        if (marqueur == 0xD9)
+            return i + 2;
+        if (marqueur == 0x00 || marqueur == 0x01 || (marqueur >= 0xD0 && marqueur <= 0xD8))
+        {
+            i += 2; // no length
+            continue;
+        }
+        if (i + 4 > n)
+            return 0;
+        i += 2 + ((static_cast<size_t>(p[i + 2]) << 8) | p[i + 3]);
+        etat.dans_les_donnees = marqueur == 0xDA;
+        if (i > n)
+            return 0;
+    }
+}
+
 // Reads the file at exactly this path into `blob`, keeping its identity for
 // the later same-file test. A content that does not begin as a JPEG is
-// refused after its first bytes, without reading the rest.
+// refused after its first bytes, without reading the rest; the bytes after
+// the stream's end (a video some phones append) are not read.
 bool LitJpeg(const std::string& chemin, Magick::Blob& blob, struct stat& identite,
              std::string& raison)
 {
@@ -76,18 +119,38 @@ bool LitJpeg(const std::string& chemin, Magick::Blob& blob, struct stat& identit
         raison = "le fichier n'est pas une image JPEG";
         return false;
     }
-    const size_t taille = std::max<size_t>(3, static_cast<size_t>(identite.st_size));
-    PrepareTas(taille);
-    std::unique_ptr<unsigned char[]> octets(new unsigned char[taille]);
+    // Bytes are read a piece at a time up to the stream's end marker; the
+    // file's size only sizes the first buffer, within a bound.
+    constexpr size_t morceau = size_t(4) << 20, premier_au_plus = size_t(64) << 20;
+    size_t capacite = std::clamp<size_t>(static_cast<size_t>(identite.st_size), 3, premier_au_plus);
+    PrepareTas(capacite);
+    std::unique_ptr<unsigned char[]> octets(new unsigned char[capacite]);
     std::memcpy(octets.get(), debut, 3);
-    const ssize_t n_reste = lit(octets.get() + 3, taille - 3);
-    if (n_reste < 0)
+    size_t lus = 3, longueur = 0;
+    FinDuFlux fin;
+    while (longueur == 0)
     {
-        raison = RaisonSysteme("impossible de lire", chemin, errno);
-        return false;
+        if (lus == capacite)
+        {
+            const size_t plus = capacite * 2;
+            PrepareTas(plus);
+            std::unique_ptr<unsigned char[]> agrandi(new unsigned char[plus]);
+            std::memcpy(agrandi.get(), octets.get(), lus);
+            octets = std::move(agrandi);
+            capacite = plus;
+        }
+        const ssize_t n = lit(octets.get() + lus, std::min(morceau, capacite - lus));
+        if (n < 0)
+        {
+            raison = RaisonSysteme("impossible de lire", chemin, errno);
+            return false;
+        }
+        if (n == 0)
+            break; // no end marker: the decoder says what is missing
+        lus += static_cast<size_t>(n);
+        longueur = LongueurJpeg(octets.get(), lus, fin);
     }
-    blob.updateNoCopy(octets.release(), 3 + static_cast<size_t>(n_reste),
-                      Magick::Blob::NewAllocator);
+    blob.updateNoCopy(octets.release(), longueur ? longueur : lus, Magick::Blob::NewAllocator);
     return true;
 }
 

@@ -7,6 +7,9 @@
 #include <wx/log.h>
 
 #include "GuiTest.h"
+#ifdef TAVOLIN_TEST_MOTEUR
+#include "moteur/Bibliotheque.h"
+#endif
 
 namespace
 {
@@ -31,6 +34,10 @@ wxIMPLEMENT_APP_NO_MAIN(AppTest);
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef TAVOLIN_TEST_MOTEUR
+    // Before the toolkit starts its threads: the set-up changes the environment.
+    moteur::PrepareBibliotheque();
+#endif
     wxApp::SetInstance(new AppTest);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
     {

@@ -1,0 +1,196 @@
+// The library's limits whatever the user's environment holds, each case in a
+// process of its own (the limits are set once, when a process starts).
+#include "Lancement.h"
+#include "MoteurTest.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+using imagestest::FichierExiste;
+using imagestest::RepertoireTemporaire;
+using lancementtest::Environnement;
+using lancementtest::Lance;
+
+const char* const lieux[] = {"/dev/shm", "/tmp", "/var/tmp"};
+
+// The set-up directories present in the system's temporary places.
+std::set<std::string> RepertoiresDePolitique()
+{
+    std::set<std::string> noms;
+    for (const char* lieu : lieux)
+        if (DIR* d = opendir(lieu))
+        {
+            while (const dirent* e = readdir(d))
+                if (std::string(e->d_name).rfind("tavolin-magick-", 0) == 0)
+                    noms.insert(std::string(lieu) + "/" + e->d_name);
+            closedir(d);
+        }
+    return noms;
+}
+
+// A source with a 17000-pixel-wide photo (past the system policy's 16000) and
+// a destination, open to every user.
+struct Photos
+{
+    RepertoireTemporaire source, destination;
+    Photos()
+    {
+        imagestest::EcritJpegUni(source / "large.jpg", 17000, 100, 90, 120, 150);
+        for (const std::string& d : {source.Chemin(), destination.Chemin()})
+            chmod(d.c_str(), 0777);
+    }
+    std::vector<std::string> Arguments() const
+    {
+        return {"--cadre", "1",  "0,0,0", "--sortie", destination.Chemin(),
+                "cadre-",  "90", "0",     "--",       source / "large.jpg"};
+    }
+};
+
+constexpr int personne = 65534;
+} // namespace
+
+// TMPDIR unset, missing, holding the ':' that splits the library's paths,
+// read-only for a normal user; HOME unset; a user policy that lowers the
+// limits: the photo frames every time, and nothing of the set-up is left.
+TEST(Environnement, LimitesQuelQueSoitLEnvironnement)
+{
+    Photos p;
+    RepertoireTemporaire racine;
+    const std::string deux_points = racine / "a:b", lecture_seule = racine / "lecture-seule",
+                      politique = racine / "politique";
+    fs::create_directory(deux_points);
+    fs::create_directory(lecture_seule);
+    fs::create_directory(politique);
+    chmod(racine.Chemin().c_str(), 0755);
+    chmod(lecture_seule.c_str(), 0555);
+    imagestest::EcritFichier(politique + "/policy.xml",
+                             "<policymap>\n  <policy domain=\"resource\" name=\"width\" "
+                             "value=\"1000\"/>\n</policymap>\n");
+    const std::string home = "HOME=" + racine.Chemin();
+    struct Cas
+    {
+        const char* nom;
+        std::vector<std::string> env;
+        int uid;
+    };
+    const std::vector<Cas> cas = {
+        {"TMPDIR absent", {home}, -1},
+        {"TMPDIR manquant", {home, "TMPDIR=" + racine / "manquant"}, -1},
+        {"TMPDIR avec ':'", {home, "TMPDIR=" + deux_points}, -1},
+        {"TMPDIR en lecture seule", {home, "TMPDIR=" + lecture_seule}, personne},
+        {"HOME absent", {"TMPDIR=" + deux_points}, -1},
+        {"politique de l'utilisateur", {home, "MAGICK_CONFIGURE_PATH=" + politique}, -1},
+    };
+    const std::set<std::string> avant = RepertoiresDePolitique();
+    for (const Cas& c : cas)
+    {
+        if (c.uid >= 0 && geteuid() != 0 && geteuid() != static_cast<uid_t>(c.uid))
+        {
+            std::cout << "cas « " << c.nom
+                      << " » sauté: il faut être root pour changer d'utilisateur\n";
+            continue;
+        }
+        fs::remove(p.destination / "cadre-large.jpg");
+        const lancementtest::Resultat r =
+            Lance(ENCADRE_PHOTOS, p.Arguments(), Environnement(c.env), c.uid);
+        EXPECT_EQ(r.code, 0) << c.nom << ": " << r.erreurs;
+        ASSERT_TRUE(FichierExiste(p.destination / "cadre-large.jpg")) << c.nom;
+        Magick::Image ecrite = imagestest::LitImage(p.destination / "cadre-large.jpg");
+        EXPECT_EQ(ecrite.columns(), 17340u) << c.nom;
+    }
+    EXPECT_TRUE(fs::is_empty(lecture_seule));
+    EXPECT_TRUE(fs::is_empty(deux_points));
+    EXPECT_EQ(RepertoiresDePolitique(), avant);
+}
+
+// A start killed while its policy directory exists leaves nothing behind: the
+// watcher that made it removes it once the process is gone.
+TEST(Environnement, DemarrageTueSansReste)
+{
+    Photos p;
+    int tues = 0;
+    for (int essai = 0; essai < 200 && tues < 3; ++essai)
+    {
+        const std::set<std::string> avant = RepertoiresDePolitique();
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            const std::vector<std::string> arguments = p.Arguments();
+            std::vector<char*> argv{const_cast<char*>(ENCADRE_PHOTOS)};
+            for (const std::string& a : arguments)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(ENCADRE_PHOTOS, argv.data());
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        // Watches for the directory of this start, and kills the start then.
+        std::set<std::string> nouveaux;
+        int statut = 0;
+        while (nouveaux.empty() && waitpid(pid, &statut, WNOHANG) == 0)
+            for (const std::string& r : RepertoiresDePolitique())
+                if (!avant.count(r))
+                    nouveaux.insert(r);
+        if (nouveaux.empty())
+            continue; // the start was over before its directory was seen
+        kill(pid, SIGKILL);
+        waitpid(pid, &statut, 0);
+        ++tues;
+        // The watcher runs on: wait, without a deadline in the assertion, for it.
+        bool restes = true;
+        for (int attente = 0; attente < 1000 && restes; ++attente)
+        {
+            restes = false;
+            for (const std::string& r : nouveaux)
+                restes = restes || fs::exists(r);
+            if (restes)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (const std::string& r : nouveaux)
+            EXPECT_FALSE(fs::exists(r)) << r << " laissé par un démarrage tué";
+    }
+    if (tues == 0)
+        GTEST_SKIP() << "aucun démarrage n'a pu être tué pendant sa mise en place";
+    std::cout << tues << " démarrage(s) tué(s) pendant leur mise en place\n";
+}
+
+// When no system place takes the policy, the limits in force are the
+// system's: the engine says so and frames nothing (the places are made
+// read-only in a user and mount namespace of the run's own).
+TEST(Environnement, LimitesImpossiblesAnnoncees)
+{
+    if (!FichierExiste("/usr/bin/unshare"))
+        GTEST_SKIP() << "pas de /usr/bin/unshare";
+    Photos p;
+    std::vector<std::string> arguments = {
+        "-rm", "sh", "-c",
+        "for d in /dev/shm /tmp /var/tmp; do mount --bind $d $d && mount -o remount,bind,ro $d "
+        "|| exit 125; done; exec \"$0\" \"$@\"",
+        ENCADRE_PHOTOS};
+    for (const std::string& a : p.Arguments())
+        arguments.push_back(a);
+    const lancementtest::Resultat r = Lance("/usr/bin/unshare", arguments, Environnement({}));
+    if (r.code == 125 || r.erreurs.find("unshare") != std::string::npos)
+        GTEST_SKIP() << "espace de noms impossible ici: " << r.erreurs;
+
+    if (r.code == 0)
+        GTEST_SKIP() << "la politique du système ne baisse pas les limites: rien à annoncer";
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.erreurs.rfind("encadre_photos: erreur lors de l'ouverture de l'image large.jpg:  "
+                              "impossible de fixer les limites de la bibliothèque d'images: la "
+                              "politique du programme n'a pu être écrite dans /dev/shm, /tmp ni "
+                              "/var/tmp (limites en vigueur: ",
+                              0),
+              0u)
+        << r.erreurs;
+    EXPECT_FALSE(FichierExiste(p.destination / "cadre-large.jpg"));
+}
