@@ -4,13 +4,12 @@
 
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/translation.h>
 #include <wx/uilocale.h>
 
 #include "FramePrincipal.h"
 #include "moteur/Bibliotheque.h"
-
-#include <wx/msgdlg.h>
 
 wxTavolinApp::~wxTavolinApp() {}
 
@@ -33,7 +32,6 @@ void wxTavolinApp::ActiveLangueUtilisateur()
 bool wxTavolinApp::OnInit()
 {
     ActiveLangueUtilisateur();
-    // The base's OnInit is not called: the command line is ignored.
     // Nothing is framed under other limits than the program's.
     if (!moteur::EchecBibliotheque().empty())
     {
@@ -43,6 +41,7 @@ bool wxTavolinApp::OnInit()
                      wxT("Tavolin"), wxOK | wxICON_ERROR, nullptr);
         return false;
     }
+    // The base's OnInit is not called: the command line is ignored.
     gui = new FramePrincipal(nullptr, -1, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                              wxDEFAULT_FRAME_STYLE);
     SetTopWindow(gui);
