@@ -6,6 +6,7 @@
 #include "moteur/Dominante.h"
 #include "moteur/EnteteJpeg.h"
 #include "moteur/Fichiers.h"
+#include "moteur/Signature.h"
 #include "moteur/Tas.h"
 #include "moteur/Texte.h"
 
@@ -70,6 +71,13 @@ void CouleursDuCadre(Magick::Image& canevas, const Magick::Color& couleur)
     if (!gris && EspaceGris(canevas.constImage()->colorspace))
         MagickCore::SetImageColorspace(canevas.image(), MagickCore::sRGBColorspace);
     GardeLesCouleurs(canevas, couleur);
+}
+
+// The signature's distance from the image's right edge and from its top or
+// bottom edge.
+size_t RetraitSignature(int taille_cadres)
+{
+    return static_cast<size_t>(facteur_retrait_signature * taille_cadres);
 }
 } // namespace
 
@@ -235,7 +243,7 @@ const char* Encadreur::RefusDestination(const std::string& chemin,
 
 Magick::Geometry Encadreur::GeometrieSignature(Magick::Image image, int taille_cadres)
 {
-    const size_t d = static_cast<size_t>(facteur_retrait_signature * taille_cadres);
+    const size_t d = RetraitSignature(taille_cadres);
     const ssize_t decalage = static_cast<ssize_t>(d);
     if (position_signature == MagickCore::NorthEastGravity)
         return Magick::Geometry(image.columns(), 0, decalage, decalage, false, true);
@@ -415,7 +423,17 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
         try
         {
             image_de_travail.fillColor(couleur_fonte_signature);
-            image_de_travail.fontPointsize(static_cast<int>(taille * pourcentage_fonte_signature));
+            // The text ends at the inset and must begin and stay on the photo,
+            // inside the frames.
+            const double retrait = static_cast<double>(RetraitSignature(taille_totale_cadres));
+            const double largeur_place =
+                static_cast<double>(image_de_travail.columns()) - retrait - taille_totale_cadres;
+            const double hauteur_place =
+                static_cast<double>(image_de_travail.rows()) - retrait - taille_totale_cadres;
+            const int points = TailleQuiTient(
+                image_de_travail, signature, static_cast<int>(taille * pourcentage_fonte_signature),
+                largeur_place, hauteur_place);
+            image_de_travail.fontPointsize(points);
             const Magick::Geometry geometrie =
                 GeometrieSignature(image_de_travail, taille_totale_cadres);
             image_de_travail.annotate(signature, geometrie, position_signature);

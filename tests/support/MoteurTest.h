@@ -105,9 +105,10 @@ struct Boite
 };
 
 // Bounding box of the pixels of `rect` that differ clearly from the flat
-// background (the signature's ink).
+// background (the signature's ink): by more than `seuil`, the sum of the
+// three 8-bit components' differences.
 inline Boite Encre(const Magick::Image& image, int r, int g, int b, long rx0, long ry0, long rx1,
-                   long ry1)
+                   long ry1, int seuil = 150)
 {
     Boite boite;
     const size_t largeur = static_cast<size_t>(rx1 - rx0);
@@ -118,7 +119,7 @@ inline Boite Encre(const Magick::Image& image, int r, int g, int b, long rx0, lo
         {
             const int d = std::abs(p[i].red / 257 - r) + std::abs(p[i].green / 257 - g) +
                           std::abs(p[i].blue / 257 - b);
-            if (d > 150)
+            if (d > seuil)
             {
                 const long x = rx0 + static_cast<long>(i);
                 boite.x0 = std::min(boite.x0, x);
