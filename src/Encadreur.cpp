@@ -243,11 +243,9 @@ const char* Encadreur::RefusDestination(const std::string& chemin,
 
 Magick::Geometry Encadreur::GeometrieSignature(Magick::Image image, int taille_cadres)
 {
-    const size_t d = RetraitSignature(taille_cadres);
-    const ssize_t decalage = static_cast<ssize_t>(d);
-    if (position_signature == MagickCore::NorthEastGravity)
-        return Magick::Geometry(image.columns(), 0, decalage, decalage, false, true);
-    return Magick::Geometry(image.columns(), image.rows(), decalage, decalage, false, false);
+    return moteur::AncrageSignature(image.columns(), image.rows(),
+                                    static_cast<long>(RetraitSignature(taille_cadres)),
+                                    position_signature);
 }
 
 wxString Encadreur::Encadre(wxString image_a_encadrer)
@@ -425,14 +423,12 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
             image_de_travail.fillColor(couleur_fonte_signature);
             // The text ends at the inset and must begin and stay on the photo,
             // inside the frames.
-            const double retrait = static_cast<double>(RetraitSignature(taille_totale_cadres));
-            const double largeur_place =
-                static_cast<double>(image_de_travail.columns()) - retrait - taille_totale_cadres;
-            const double hauteur_place =
-                static_cast<double>(image_de_travail.rows()) - retrait - taille_totale_cadres;
-            const int points = TailleQuiTient(
-                image_de_travail, signature, static_cast<int>(taille * pourcentage_fonte_signature),
-                largeur_place, hauteur_place);
+            const moteur::PlaceSignature place{
+                taille_totale_cadres, static_cast<long>(RetraitSignature(taille_totale_cadres)),
+                position_signature};
+            const int points =
+                TailleQuiTient(image_de_travail, signature,
+                               static_cast<int>(taille * pourcentage_fonte_signature), place);
             image_de_travail.fontPointsize(points);
             const Magick::Geometry geometrie =
                 GeometrieSignature(image_de_travail, taille_totale_cadres);

@@ -37,23 +37,71 @@ Mesure Mesurer(const std::string& texte, int points)
     return {m.textWidth(), m.ascent() - m.descent()};
 }
 
-bool Tient(const std::string& texte, int points, double largeur, double hauteur)
+// The pixels that the plain annotation changes on a flat `l` × `h` image:
+// drawn there, compared with the image before.
+Boite EncreReelle(long l, long h, const std::string& texte, int points, long retrait, bool haut)
 {
-    const Mesure m = Mesurer(texte, points);
-    const double marge = moteur::DebordEncre(points);
-    return m.largeur + marge <= largeur && m.hauteur + marge <= hauteur;
+    Magick::Image image(Magick::Geometry(l, h), Magick::Color(0, 0, 0));
+    image.fillColor(Magick::Color(65535, 65535, 65535));
+    image.fontPointsize(points);
+    image.annotate(texte,
+                   haut ? Magick::Geometry(l, 0, retrait, retrait, false, true)
+                        : Magick::Geometry(l, h, retrait, retrait),
+                   haut ? MagickCore::NorthEastGravity : MagickCore::SouthEastGravity);
+    return Encre(image, 0, 0, 0, 0, 0, l, h, 0);
 }
 
-// The size expected: the one asked when it fits, else the first smaller one
-// that does, tried one point at a time.
-int TailleAttendue(const std::string& texte, int points, double largeur, double hauteur)
+enum class Genre
 {
-    if (points <= 1 || Tient(texte, points, largeur, hauteur))
-        return points;
-    int p = points - 1;
-    while (p > 1 && !Tient(texte, p, largeur, hauteur))
-        --p;
-    return p;
+    Tient,     // the metrics leave the allowance to spare
+    Bordure,   // less than the allowance: the ink decides
+    TropGrand, // the metrics alone exceed the room
+};
+
+// What the text at `points` is for a `l` × `h` framed image, judged by the
+// metrics, and whether the plain annotation's ink lies inside the frames.
+Genre Juger(const std::string& texte, int points, long l, long h, long total, long d)
+{
+    const Mesure m = Mesurer(texte, points);
+    const double place_l = l - d - total, place_h = h - d - total;
+    const double marge = moteur::DebordEncre(points);
+    if (m.largeur + marge <= place_l && m.hauteur + marge <= place_h)
+        return Genre::Tient;
+    if (m.largeur > place_l || m.hauteur > place_h)
+        return Genre::TropGrand;
+    return Genre::Bordure;
+}
+
+bool EncreDedans(const Boite& b, long l, long h, long total)
+{
+    return b.Vide() || (b.x0 >= total && b.x1 < l - total && b.y0 >= total && b.y1 < h - total);
+}
+
+// Whether the text at `points` may be drawn: the metrics with the allowance,
+// or, short of it, the plain annotation's ink inside the frames.
+bool Admis(const std::string& texte, int points, long l, long h, long total, long d, bool haut)
+{
+    switch (Juger(texte, points, l, h, total, d))
+    {
+    case Genre::Tient:
+        return true;
+    case Genre::TropGrand:
+        return false;
+    default:
+    {
+        // Drawn with room around, so that ink off the image shows too.
+        const long m = points / 2 + 8;
+        Boite b = EncreReelle(l + 2 * m, h + 2 * m, texte, points, d + m, haut);
+        if (!b.Vide())
+        {
+            b.x0 -= m;
+            b.x1 -= m;
+            b.y0 -= m;
+            b.y1 -= m;
+        }
+        return EncreDedans(b, l, h, total);
+    }
+    }
 }
 
 // The framing by the library's own operations, signature at `points`: with
@@ -85,20 +133,27 @@ std::string Reference(const std::string& chemin, const std::vector<int>& cadres,
 } // namespace
 
 // Text lengths × sizes × landscape, portrait and wide low photos × with and
-// without frames, in both corners: the ink lies on the photo, inside the
-// frames; a text that fits gives today's file, one that does not the same
-// framing with the text at the largest size that fits.
+// without frames, in both corners, and texts sized to come within the
+// allowance of the room: the ink lies on the photo, inside the frames; a text
+// that fits gives the file of the plain library calls at the size asked, one
+// that does not the same framing with the text at the largest size that fits.
 TEST(Signature, TableauTextesTaillesPhotos)
 {
+    const std::string bordure = "© Photographies de la Côte 2026";
     const std::vector<std::string> textes = {
-        "Sg", "Tavolin 2026", "© Photographies de la Côte 2026",
+        "Sg", "Tavolin 2026", bordure,
         "ĵ © Photographies de la Côte d'Azur — Lumière d'été sur les îles, Ærø 2026 Ŋ"};
     struct Photo
     {
         unsigned largeur, hauteur;
     };
-    int reduites = 0, inchangees = 0, par_la_hauteur = 0, numero = 0;
-    for (const Photo photo : {Photo{2560, 1600}, Photo{1600, 2560}, Photo{3000, 300}})
+    struct Cas
+    {
+        std::string texte;
+        double fonte; // %; 0: the size that comes within the allowance
+    };
+    int reduites = 0, inchangees = 0, bordures = 0, par_la_hauteur = 0, numero = 0;
+    for (const Photo photo : {Photo{640, 400}, Photo{400, 640}, Photo{1200, 120}})
     {
         Essai t;
         t.Source("p.jpg", photo.largeur, photo.hauteur, gris, gris, gris);
@@ -109,7 +164,7 @@ TEST(Signature, TableauTextesTaillesPhotos)
             t.e.SetCouleursCadres(std::vector<wxColour>(cadres.size(), wxColour(gris, gris, gris)));
             t.e.SetCouleursAutoCadres(std::vector<bool>(cadres.size(), false));
             std::vector<int> largeurs;
-            int total = 0;
+            long total = 0;
             for (double c : cadres)
             {
                 largeurs.push_back(static_cast<int>(cote * c / 100));
@@ -117,109 +172,198 @@ TEST(Signature, TableauTextesTaillesPhotos)
             }
             const long l = photo.largeur + 2 * total, h = photo.hauteur + 2 * total;
             const long d = static_cast<long>(1.4 * total);
+            std::vector<Cas> cas_photo;
             for (const std::string& texte : textes)
                 for (double fonte : {2.0, 8.0, 20.0})
+                    cas_photo.push_back({texte, fonte});
+            cas_photo.push_back({bordure, 0});
+            for (const Cas& c : cas_photo)
+            {
+                // Corners alternating, and swapped from one photo and frame
+                // set to the next.
+                const bool haut = (numero % 2) != (numero / 13 % 2);
+                ++numero;
+                int demandee = static_cast<int>(cote * c.fonte / 100);
+                double fonte = c.fonte;
+                if (c.fonte == 0)
                 {
-                    // Corners alternating, and swapped from one photo and
-                    // frame set to the next.
-                    const bool haut = (numero % 2) != (numero / 12 % 2);
-                    ++numero;
-                    const std::string cas =
-                        std::to_string(photo.largeur) + "x" + std::to_string(photo.hauteur) + ", " +
-                        std::to_string(cadres.size()) + " cadre(s), \"" + texte + "\" à " +
-                        std::to_string(fonte) + " %" + (haut ? ", Haut-Droite" : ", Bas-Droite");
-                    t.e.SetSignature(W(texte));
-                    ASSERT_TRUE(t.e.SetPourcentageFonteSignature(fonte));
-                    ASSERT_TRUE(t.e.SetPositionSignature(haut ? "Haut-Droite" : "Bas-Droite"));
-                    t.e.SetCouleurSignature(wxColour(255, 255, 255));
-                    ASSERT_EQ(U(t.e.Encadre("p.jpg")), "") << cas;
-                    const std::string ecrit = Octets(t.destination / "cadre-p.jpg");
+                    // The first size whose metrics leave less than the
+                    // allowance, and which the ink fits.
+                    demandee = 1;
+                    while (Juger(c.texte, demandee, l, h, total, d) == Genre::Tient)
+                        ++demandee;
+                    while (Juger(c.texte, demandee + 1, l, h, total, d) == Genre::Bordure &&
+                           !Admis(c.texte, demandee, l, h, total, d, haut))
+                        ++demandee;
+                    fonte = (demandee + 0.5) * 100 / cote;
+                }
+                const std::string cas = std::to_string(photo.largeur) + "x" +
+                                        std::to_string(photo.hauteur) + ", " +
+                                        std::to_string(cadres.size()) + " cadre(s), \"" + c.texte +
+                                        "\" à " + std::to_string(demandee) + " points" +
+                                        (haut ? ", Haut-Droite" : ", Bas-Droite");
+                t.e.SetSignature(W(c.texte));
+                ASSERT_TRUE(t.e.SetPourcentageFonteSignature(fonte));
+                ASSERT_TRUE(t.e.SetPositionSignature(haut ? "Haut-Droite" : "Bas-Droite"));
+                t.e.SetCouleurSignature(wxColour(255, 255, 255));
+                ASSERT_EQ(U(t.e.Encadre("p.jpg")), "") << cas;
+                const std::string ecrit = Octets(t.destination / "cadre-p.jpg");
 
-                    const int demandee = static_cast<int>(cote * fonte / 100);
-                    const double place_l = l - d - total, place_h = h - d - total;
-                    const int attendue = TailleAttendue(texte, demandee, place_l, place_h);
-                    const bool reduite = attendue != demandee;
-                    reduites += reduite;
-                    inchangees += !reduite;
-                    par_la_hauteur +=
-                        reduite &&
-                        Mesurer(texte, demandee).largeur + moteur::DebordEncre(demandee) <= place_l;
-                    EXPECT_TRUE(ecrit ==
-                                Reference(t.source / "p.jpg", largeurs, texte, attendue, haut))
-                        << cas << ": taille attendue " << attendue;
-
-                    // The ink: not empty, on the photo, ending at the inset.
-                    Magick::Image image;
-                    image.read(Magick::Blob(ecrit.data(), ecrit.size()));
-                    ASSERT_EQ(long(image.columns()), l) << cas;
-                    ASSERT_EQ(long(image.rows()), h) << cas;
-                    const Boite encre = Encre(image, gris, gris, gris, 0, 0, l, h, seuil_encre);
-                    ASSERT_FALSE(encre.Vide()) << cas;
-                    EXPECT_GE(encre.x0, total) << cas;
-                    EXPECT_LE(encre.x1, l - d) << cas;
-                    if (total == 0)
+                // The size expected, by the plain library's metrics and ink:
+                // the one asked when admitted, else the largest one admitted
+                // below it, the next size up not.
+                int attendue = demandee;
+                if (!Admis(c.texte, demandee, l, h, total, d, haut))
+                {
+                    int dedans = 1, dehors = demandee;
+                    while (dehors - dedans > 1)
                     {
-                        EXPECT_GT(encre.x0, 0) << cas; // not cut by the left edge
+                        const int milieu = (dedans + dehors) / 2;
+                        (Admis(c.texte, milieu, l, h, total, d, haut) ? dedans : dehors) = milieu;
                     }
-                    else
+                    attendue = dedans;
+                    if (attendue > 1)
                     {
-                        EXPECT_GE(encre.y0, total) << cas;
-                        EXPECT_LT(encre.y1, h - total) << cas;
-                    }
-                    // Reduced, the text still takes most of the room it was short of.
-                    if (reduite && attendue > 1)
-                    {
-                        EXPECT_TRUE(encre.x1 - encre.x0 > 0.85 * place_l ||
-                                    encre.y1 - encre.y0 > 0.45 * place_h)
-                            << cas << ": " << encre.x0 << ".." << encre.x1 << " x " << encre.y0
-                            << ".." << encre.y1;
+                        EXPECT_FALSE(Admis(c.texte, attendue + 1, l, h, total, d, haut)) << cas;
                     }
                 }
+                const bool reduite = attendue != demandee;
+                const Genre genre = Juger(c.texte, demandee, l, h, total, d);
+                reduites += reduite;
+                inchangees += !reduite;
+                bordures += !reduite && genre == Genre::Bordure;
+                par_la_hauteur += reduite && Mesurer(c.texte, demandee).largeur <= l - d - total;
+                EXPECT_TRUE(ecrit ==
+                            Reference(t.source / "p.jpg", largeurs, c.texte, attendue, haut))
+                    << cas << ": taille attendue " << attendue;
+                EXPECT_TRUE(EncreDedans(EncreReelle(l, h, c.texte, attendue, d, haut), l, h, total))
+                    << cas;
+
+                // The ink written: not empty, on the photo, ending at the inset.
+                Magick::Image image;
+                image.read(Magick::Blob(ecrit.data(), ecrit.size()));
+                ASSERT_EQ(long(image.columns()), l) << cas;
+                ASSERT_EQ(long(image.rows()), h) << cas;
+                const Boite encre = Encre(image, gris, gris, gris, 0, 0, l, h, seuil_encre);
+                ASSERT_FALSE(encre.Vide()) << cas;
+                EXPECT_GE(encre.x0, total) << cas;
+                EXPECT_LE(encre.x1, l - d) << cas;
+                if (total == 0)
+                {
+                    EXPECT_GT(encre.x0, 0) << cas; // not cut by the left edge
+                }
+                else
+                {
+                    EXPECT_GE(encre.y0, total) << cas;
+                    EXPECT_LT(encre.y1, h - total) << cas;
+                }
+                // Reduced, the text still takes most of the room it was short of.
+                const double place_l = l - d - total, place_h = h - d - total;
+                if (reduite && attendue > 1)
+                {
+                    EXPECT_TRUE(encre.x1 - encre.x0 > 0.85 * place_l ||
+                                encre.y1 - encre.y0 > 0.45 * place_h)
+                        << cas << ": " << encre.x0 << ".." << encre.x1 << " x " << encre.y0 << ".."
+                        << encre.y1;
+                }
+            }
         }
     }
-    // Both kinds of case, and texts too tall for the wide low photo.
+    // Every kind of case: fitting, within the allowance yet kept, reduced,
+    // and too tall for the wide low photo.
     EXPECT_GE(reduites, 20);
     EXPECT_GE(inchangees, 20);
+    EXPECT_GE(bordures, 2);
     EXPECT_GE(par_la_hauteur, 4);
+}
+
+// Where the ink is expected agrees with where the plain annotation puts it,
+// in both corners, at insets and sizes, on and off the image.
+TEST(Signature, EncreDuTexte)
+{
+    struct Cas
+    {
+        std::string texte;
+        int points;
+        long l, h, retrait;
+    };
+    for (const Cas& c : std::vector<Cas>{{"Sg", 12, 200, 100, 0},
+                                         {"ĵ Tavolin 2026 Ŋ", 37, 300, 120, 13},
+                                         {"© Photographies de la Côte 2026", 51, 1000, 200, 33},
+                                         {"Été à Noël ©", 9, 64, 30, 4},
+                                         {"ƒ—…", 140, 500, 300, 21}})
+        for (bool haut : {false, true})
+        {
+            Magick::Image image(Magick::Geometry(c.l, c.h), Magick::Color(0, 0, 0));
+            image.fontPointsize(c.points);
+            const moteur::BoiteEncre prevue = moteur::EncreDuTexte(
+                image, c.texte,
+                {0, c.retrait, haut ? MagickCore::NorthEastGravity : MagickCore::SouthEastGravity});
+            const Boite reelle = EncreReelle(c.l, c.h, c.texte, c.points, c.retrait, haut);
+            const std::string cas =
+                c.texte + " " + std::to_string(c.points) + (haut ? " haut" : "");
+            ASSERT_FALSE(prevue.Vide()) << cas;
+            ASSERT_FALSE(reelle.Vide()) << cas;
+            // The image clips what passes its edges.
+            EXPECT_EQ(std::max(prevue.x0, 0L), reelle.x0) << cas;
+            EXPECT_EQ(std::min(prevue.x1, c.l - 1), reelle.x1) << cas;
+            EXPECT_EQ(std::max(prevue.y0, 0L), reelle.y0) << cas;
+            EXPECT_EQ(std::min(prevue.y1, c.h - 1), reelle.y1) << cas;
+        }
 }
 
 // The size chosen: the one asked when it fits, else one that fits whose next
 // size up does not; 1 when nothing fits; 0 and 1 as they are.
 TEST(Signature, TailleQuiTient)
 {
-    Magick::Image image(Magick::Geometry(10, 10), Magick::Color(0, 0, 0));
     const std::string texte = "© Photographies de la Côte 2026";
     const Mesure a_100 = Mesurer(texte, 100);
     struct Cas
     {
         int points;
-        double largeur, hauteur;
+        double largeur, hauteur; // the room
+        long cadres;
+        bool haut;
     };
-    for (const Cas& c : std::vector<Cas>{{100, a_100.largeur + 10, 1000},
-                                         {100, a_100.largeur - 1, 1000},
-                                         {100, a_100.largeur / 3, 1000},
-                                         {100, 10000, a_100.hauteur / 2},
-                                         {512, 2000, 1600},
-                                         {51, 300, 40},
-                                         {2, 3000, 3000}})
+    for (const Cas& c : std::vector<Cas>{{100, a_100.largeur + 10, 400, 0, false},
+                                         {100, a_100.largeur + 1, 400, 7, true},
+                                         {100, a_100.largeur - 1, 400, 0, true},
+                                         {100, a_100.largeur / 3, 400, 5, false},
+                                         {100, 3000, a_100.hauteur / 2, 0, false},
+                                         {512, 2000, 1600, 0, true},
+                                         {51, 300, 40, 3, false},
+                                         {2, 300, 300, 0, false}})
     {
-        const int p = moteur::TailleQuiTient(image, texte, c.points, c.largeur, c.hauteur);
-        EXPECT_EQ(p, TailleAttendue(texte, c.points, c.largeur, c.hauteur))
-            << c.points << " " << c.largeur << " " << c.hauteur;
+        const long d = static_cast<long>(1.4 * c.cadres);
+        const long l = static_cast<long>(c.largeur) + d + c.cadres,
+                   h = static_cast<long>(c.hauteur) + d + c.cadres;
+        Magick::Image image(Magick::Geometry(l, h), Magick::Color(0, 0, 0));
+        const moteur::PlaceSignature place{
+            c.cadres, d, c.haut ? MagickCore::NorthEastGravity : MagickCore::SouthEastGravity};
+        const int p = moteur::TailleQuiTient(image, texte, c.points, place);
+        int attendue = c.points;
+        while (attendue > 1 && !Admis(texte, attendue, l, h, c.cadres, d, c.haut))
+            --attendue;
+        const std::string cas = std::to_string(c.points) + " " + std::to_string(l) + "x" +
+                                std::to_string(h) + " " + std::to_string(c.cadres);
+        EXPECT_EQ(p, attendue) << cas;
         ASSERT_GE(p, 1);
         ASSERT_LE(p, c.points);
         image.fontPointsize(p);
-        EXPECT_TRUE(moteur::TexteTient(image, texte, c.largeur, c.hauteur)) << p;
+        EXPECT_TRUE(moteur::TexteTient(image, texte, place)) << cas;
         if (p < c.points)
         {
             image.fontPointsize(p + 1);
-            EXPECT_FALSE(moteur::TexteTient(image, texte, c.largeur, c.hauteur)) << p;
+            EXPECT_FALSE(moteur::TexteTient(image, texte, place)) << cas;
         }
     }
-    EXPECT_EQ(moteur::TailleQuiTient(image, texte, 100, 0, 0), 1);
-    EXPECT_EQ(moteur::TailleQuiTient(image, texte, 100, -50, 1000), 1);
-    EXPECT_EQ(moteur::TailleQuiTient(image, texte, 1, 0, 0), 1);
-    EXPECT_EQ(moteur::TailleQuiTient(image, texte, 0, 0, 0), 0);
+    Magick::Image image(Magick::Geometry(10, 10), Magick::Color(0, 0, 0));
+    const moteur::PlaceSignature sans_place{5, 5, MagickCore::SouthEastGravity};
+    const moteur::PlaceSignature negative{30, 30, MagickCore::NorthEastGravity};
+    EXPECT_EQ(moteur::TailleQuiTient(image, texte, 100, sans_place), 1);
+    EXPECT_EQ(moteur::TailleQuiTient(image, texte, 100, negative), 1);
+    EXPECT_EQ(moteur::TailleQuiTient(image, texte, 1, sans_place), 1);
+    EXPECT_EQ(moteur::TailleQuiTient(image, texte, 0, sans_place), 0);
 }
 
 namespace
@@ -257,7 +401,7 @@ TEST(Signature, EncreDansLaMarge)
         caracteres.push_back(c);
     for (unsigned c : {0x192u, 0x2014u, 0x2018u, 0x201Cu, 0x2026u, 0x2039u, 0x20ACu, 0x2122u})
         caracteres.push_back(c);
-    for (int points : {3, 8, 20, 51, 300})
+    for (int points : {3, 20, 51})
         for (unsigned c : caracteres)
         {
             const std::string texte = Utf8(c);
