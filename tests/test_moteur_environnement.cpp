@@ -90,6 +90,11 @@ TEST(Environnement, LimitesQuelQueSoitLEnvironnement)
         {"HOME absent", {"TMPDIR=" + deux_points}, -1},
         {"politique de l'utilisateur", {home, "MAGICK_CONFIGURE_PATH=" + politique}, -1},
     };
+    // A copy of the program that the other user can reach, wherever the build
+    // tree is (CI builds below /root).
+    const std::string programme = racine / "encadre_photos";
+    fs::copy_file(ENCADRE_PHOTOS, programme);
+    chmod(programme.c_str(), 0755);
     const std::set<std::string> avant = RepertoiresDePolitique();
     for (const Cas& c : cas)
     {
@@ -100,8 +105,8 @@ TEST(Environnement, LimitesQuelQueSoitLEnvironnement)
             continue;
         }
         fs::remove(p.destination / "cadre-large.jpg");
-        const lancementtest::Resultat r =
-            Lance(ENCADRE_PHOTOS, p.Arguments(), Environnement(c.env), c.uid);
+        const lancementtest::Resultat r = Lance(c.uid >= 0 ? programme : ENCADRE_PHOTOS,
+                                                p.Arguments(), Environnement(c.env), c.uid);
         EXPECT_EQ(r.code, 0) << c.nom << ": " << r.erreurs;
         ASSERT_TRUE(FichierExiste(p.destination / "cadre-large.jpg")) << c.nom;
         Magick::Image ecrite = imagestest::LitImage(p.destination / "cadre-large.jpg");

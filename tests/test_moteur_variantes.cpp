@@ -262,7 +262,18 @@ TEST(Variantes, DonneesApresLaPhoto)
         lancementtest::Lance(ENCADRE_PHOTOS, arguments, lancementtest::Environnement({}));
     EXPECT_EQ(r.code, 0) << r.erreurs;
     EXPECT_TRUE(Octets(t.destination / "cadre-enorme.jpg") == attendu);
+    // The same photo without the 2 GB after it: the file's size costs nothing.
+    std::vector<std::string> arguments_seule = arguments;
+    arguments_seule.back() = t.source / "seule.jpg";
+    const lancementtest::Resultat seule_seulement =
+        lancementtest::Lance(ENCADRE_PHOTOS, arguments_seule, lancementtest::Environnement({}));
+    EXPECT_EQ(seule_seulement.code, 0) << seule_seulement.erreurs;
+    EXPECT_LT(r.memoire_max_ko, seule_seulement.memoire_max_ko + 16 * 1024)
+        << "pic de mémoire en Kio";
+#ifndef __SANITIZE_ADDRESS__
+    // The sanitizer's own memory would count too.
     EXPECT_LT(r.memoire_max_ko, 100 * 1024) << "pic de mémoire en Kio";
+#endif
 }
 
 // A photo within the limits alone but not framed (12649 × 12649, just under
