@@ -141,8 +141,9 @@ std::string RelanceCommeNobody()
         " --regid=" + std::to_string(nobody) +
         " --clear-groups env -u XAUTHORITY -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS"
         " HOME='" +
-        maison + "' TMPDIR='" + maison + "' NO_AT_BRIDGE=1 '" + xvfb +
-        "' -a -s '-screen 0 1280x1024x24' '" + programme + "' --gtest_filter='" + nom + "' 2>&1";
+        maison + "' TMPDIR='" + maison + "' NO_AT_BRIDGE=1 '" + xvfb + "' -a -n " +
+        std::to_string(100 + getpid() % 20000) + " -s '-screen 0 1280x1024x24' '" + programme +
+        "' --gtest_filter='" + nom + "' 2>&1";
     FILE* sortie = popen(commande.c_str(), "r");
     if (!sortie)
         return "lancement impossible";

@@ -3,7 +3,9 @@
 # LARGEURxHAUTEUR screen: once mapped, its frame, decorations included, lies
 # wholly on the screen.
 #   fenetre_a_l_ecran.sh <tavolin> <largeur> <hauteur>
-# Starts its own X server (xvfb-run -a picks a free display). Exit 77: skipped.
+# Starts its own X server: xvfb-run -a picks a free display, from a number of
+# this process's own, so that other tests starting theirs at the same moment
+# do not take the same one. Exit 77: skipped.
 set -eu
 PROGRAMME=$1
 LARGEUR=$2
@@ -25,6 +27,8 @@ for i in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.1
 done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+  echo "gestionnaire de fenêtres absent sur $DISPLAY"
 "$0" &
 P=$!
 id=""; etendue=""
@@ -49,7 +53,7 @@ fi
 kill $P $WM 2>/dev/null || true
 wait $P 2>/dev/null || true
 '
-sortie=$(xvfb-run -a -s "-screen 0 ${LARGEUR}x${HAUTEUR}x24" sh -c "$INTERIEUR" "$PROGRAMME" 2>&1) || true
+sortie=$(xvfb-run -a -n $((100 + $$ % 20000)) -s "-screen 0 ${LARGEUR}x${HAUTEUR}x24" sh -c "$INTERIEUR" "$PROGRAMME" 2>&1) || true
 geometrie=$(echo "$sortie" | sed -n 's/^GEOMETRIE //p')
 etendue=$(echo "$sortie" | sed -n 's/^ETENDUE //p')
 if [ -z "$geometrie" ] || [ -z "$etendue" ]; then
