@@ -23,7 +23,7 @@ done
 INTERIEUR='
 openbox --sm-disable >/dev/null 2>&1 &
 WM=$!
-for i in $(seq 100); do
+for i in $(seq 300); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.1
 done
