@@ -250,7 +250,7 @@ Magick::Geometry Encadreur::GeometrieSignature(Magick::Image image, int taille_c
 
 wxString Encadreur::Encadre(wxString image_a_encadrer)
 {
-    // The library was started and bounded by the constructor.
+    // The library was started and bounded before any thread (or by the constructor).
     dominante_deja_calcule = false;
     wxString erreur = "";
 
@@ -283,10 +283,10 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
 
     // The frames' widths, from the long side of the unframed photo; 0 % frames
     // are skipped.
-    const double taille = static_cast<double>(std::max(entete.columns(), entete.rows()));
+    const size_t cote = std::max(entete.columns(), entete.rows());
+    const double taille = static_cast<double>(cote);
     const size_t nombre_cadres = pourcentages_cadres.size();
-    const std::vector<size_t> tailles_cadres =
-        LargeursCadres(std::max(entete.columns(), entete.rows()), pourcentages_cadres);
+    const std::vector<size_t> tailles_cadres = LargeursCadres(cote, pourcentages_cadres);
     int taille_totale_cadres = 0;
     for (size_t t : tailles_cadres)
         taille_totale_cadres += static_cast<int>(t);

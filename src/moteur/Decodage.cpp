@@ -21,6 +21,14 @@ bool EspaceGarde(MagickCore::ColorspaceType espace)
            espace == MagickCore::RGBColorspace || EspaceGris(espace);
 }
 
+// A colour profile whose colour space (bytes 16 to 19 of its header) is not
+// RGB.
+bool ProfilNonRvb(const Magick::Blob& profil)
+{
+    return profil.length() >= 20 &&
+           std::memcmp(static_cast<const char*>(profil.data()) + 16, "RGB ", 4) != 0;
+}
+
 // Throws the library's exception when it reported one (warnings too).
 void Verifie(MagickCore::ExceptionInfo* exception)
 {
@@ -133,9 +141,7 @@ void VersSrgb(Magick::Image& image)
     if (EspaceGarde(image.colorSpace()))
         return;
     image.colorSpace(MagickCore::sRGBColorspace);
-    const Magick::Blob profil = image.iccColorProfile();
-    if (profil.length() >= 20 &&
-        std::memcmp(static_cast<const char*>(profil.data()) + 16, "RGB ", 4) != 0)
+    if (ProfilNonRvb(image.iccColorProfile()))
         image.profile("ICC", Magick::Blob());
 }
 
@@ -147,9 +153,7 @@ void ProfilDesComposantes(Magick::Image& image)
 {
     for (const char* nom : {"ICC", "ICM"})
     {
-        const Magick::Blob profil = image.profile(nom);
-        if (profil.length() < 20 ||
-            std::memcmp(static_cast<const char*>(profil.data()) + 16, "RGB ", 4) == 0)
+        if (!ProfilNonRvb(image.profile(nom)))
             continue;
         MagickCore::Image* im = image.image();
         if (EspaceGris(im->colorspace) ||
