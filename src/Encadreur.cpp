@@ -266,15 +266,29 @@ wxString Encadreur::Encadre(wxString image_a_encadrer)
     struct stat identite_source;
     Magick::Blob blob;
     Magick::Image entete;
+    const size_t cote_voulu = static_cast<size_t>(std::max(redimensionnement, 0));
     try
     {
         std::string raison;
-        if (!LitJpeg(chemin_source, blob, identite_source, raison) ||
-            !TailleAcceptee(blob, raison, pourcentages_cadres,
-                            static_cast<size_t>(std::max(redimensionnement, 0))))
+        if (!LitJpeg(chemin_source, blob, identite_source, raison))
             return Message("erreur lors de l'ouverture de l'image ", image_a_encadrer, raison);
         entete.magick("JPEG");
-        LitPhoto(entete, blob, true);
+        // The size checked is the one the decoder reads, past whatever bytes
+        // it skips before the frame header.
+        try
+        {
+            LitPhoto(entete, blob, true);
+        }
+        catch (const std::exception&)
+        {
+            // A header the decoder refuses: a size too large is said first.
+            if (!TailleAcceptee(blob, raison, pourcentages_cadres, cote_voulu))
+                return Message("erreur lors de l'ouverture de l'image ", image_a_encadrer, raison);
+            throw;
+        }
+        if (!TailleAcceptee(entete.columns(), entete.rows(), raison, pourcentages_cadres,
+                            cote_voulu))
+            return Message("erreur lors de l'ouverture de l'image ", image_a_encadrer, raison);
     }
     catch (const std::exception& e)
     {

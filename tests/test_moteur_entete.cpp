@@ -89,6 +89,13 @@ TEST(EnteteJpeg, TailleDeclaree)
     Octets pas_un_marqueur = Debut();
     pas_un_marqueur.insert(pas_un_marqueur.end(), {0x12, 0x34, 0x56, 0x78});
     Segment(pas_un_marqueur, 0xC0, Trame(5, 6));
+    Octets ff00 = Avec({{0xE0, app0}});
+    ff00.insert(ff00.end(), {0xFF, 0x00, 0x00});
+    Segment(ff00, 0xC0, Trame(5, 6));
+    Octets longueur_nulle = Debut(); // APP0 of length 0, then its body
+    longueur_nulle.insert(longueur_nulle.end(), {0xFF, 0xE0, 0x00, 0x00});
+    longueur_nulle.insert(longueur_nulle.end(), app0.begin(), app0.end());
+    Segment(longueur_nulle, 0xC1, Trame(9, 10));
     struct Cas
     {
         const char* nom;
@@ -121,7 +128,10 @@ TEST(EnteteJpeg, TailleDeclaree)
         {"no frame", Avec({{0xE0, app0}, {0xDB, dqt}}), {false, 0, 0}},
         {"start only", Debut(), {false, 0, 0}},
         {"empty", {}, {false, 0, 0}},
-        {"not a marker", pas_un_marqueur, {false, 0, 0}},
+        // What the decoder skips before a marker, with a warning.
+        {"not a marker", pas_un_marqueur, {true, 5, 6}},
+        {"stuffed zero is no marker", ff00, {true, 5, 6}},
+        {"segment of length 0", longueur_nulle, {true, 9, 10}},
     };
     // Truncated before the frame header's size is all there; then its size
     // is read whatever follows.

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <random>
 
 namespace
@@ -65,10 +67,25 @@ void Reglages(Encadreur& e, const std::vector<double>& cadres, const wxColour& c
 }
 } // namespace
 
-// A grey photo with a Gray profile: written in colour, the profile goes (a
-// colour-managed viewer would read the colour pixels as grey); still grey,
-// it keeps its profile byte for byte. A colour photo keeps its RGB profile.
-TEST(Variantes, ProfilGrisSelonLesComposantesEcrites)
+// The colour space (bytes 16 to 19) of the ICC profile of a JPEG file's
+// bytes, or "" without one.
+std::string EspaceDuProfil(const std::string& jpeg)
+{
+    Magick::Image lue;
+    lue.read(Magick::Blob(jpeg.data(), jpeg.size()));
+    const Magick::Blob profil = lue.iccColorProfile();
+    if (profil.length() < 20)
+        return "";
+    return std::string(static_cast<const char*>(profil.data()) + 16, 4);
+}
+
+// A colour profile describes the components written or goes, decided from
+// what the coder writes, not from the pixels: a grey photo with a Gray
+// profile keeps it byte for byte while written grey, and loses it once
+// written in colour, even when the colour drawn painted nothing (a frame
+// rounded to 0 pixels); an RGB profile on a photo written grey goes too. A
+// colour photo keeps its RGB profile.
+TEST(Variantes, ProfilSelonLesComposantesEcrites)
 {
     const std::string gris_icc = "/usr/share/color/icc/ghostscript/sgray.icc",
                       rvb_icc = "/usr/share/color/icc/ghostscript/srgb.icc";
@@ -86,92 +103,196 @@ TEST(Variantes, ProfilGrisSelonLesComposantesEcrites)
     Magick::Image couleur = Bruitee(200, 150);
     couleur.profile("ICC", Magick::Blob(rvb.data(), rvb.size()));
     imagestest::EcritImage(couleur, t.source / "couleur.jpg");
+    // Grey pixels stored as three components, with an RGB profile.
+    Magick::Image grise_rvb = Bruitee(200, 150);
+    grise_rvb.type(Magick::GrayscaleType);
+    grise_rvb.type(Magick::TrueColorType);
+    grise_rvb.profile("ICC", Magick::Blob(rvb.data(), rvb.size()));
+    imagestest::EcritImage(grise_rvb, t.source / "grise-rvb.jpg");
+    ASSERT_EQ(Composantes(Octets(t.source / "grise-rvb.jpg")), 3);
 
+    const wxColour rouge(200, 30, 30), gris_moyen(128, 128, 128), noir(0, 0, 0),
+        blanc(255, 255, 255), bleu(30, 30, 220);
     struct Cas
     {
+        const char* quoi;
         const char* nom;
-        wxColour cadre;
+        std::vector<double> cadres;
+        std::vector<wxColour> couleurs;
+        bool automatique;
         std::string signature;
         wxColour encre;
         int composantes;
         const std::string* profil; // the profile written, or none
     };
     const std::vector<Cas> cas = {
-        {"grise.jpg", wxColour(200, 30, 30), "", wxColour(0, 0, 0), 3, nullptr},
-        {"grise.jpg", wxColour(0, 0, 0), "", wxColour(0, 0, 0), 1, &gris},
-        {"grise.jpg", wxColour(128, 128, 128), "WWW", wxColour(255, 255, 255), 1, &gris},
-        {"grise.jpg", wxColour(255, 255, 255), "WWW", wxColour(30, 30, 220), 3, nullptr},
-        {"couleur.jpg", wxColour(200, 30, 30), "WWW", wxColour(0, 0, 0), 3, &rvb},
+        {"cadre couleur de 0 pixel", "grise.jpg", {0.1}, {rouge}, false, "", noir, 3, nullptr},
+        {"cadre couleur de 0 pixel, cadre gris",
+         "grise.jpg",
+         {0.1, 2},
+         {rouge, gris_moyen},
+         false,
+         "",
+         noir,
+         3,
+         nullptr},
+        {"cadre couleur", "grise.jpg", {5}, {rouge}, false, "", noir, 3, nullptr},
+        {"cadre gris", "grise.jpg", {5}, {gris_moyen}, false, "", noir, 1, &gris},
+        {"cadre gris, signature couleur",
+         "grise.jpg",
+         {5},
+         {blanc},
+         false,
+         "WWW",
+         bleu,
+         3,
+         nullptr},
+        {"cadre noir, signature blanche", "grise.jpg", {5}, {noir}, false, "WWW", blanc, 1, &gris},
+        {"sans cadre, signature couleur", "grise.jpg", {}, {}, false, "WWW", bleu, 3, nullptr},
+        {"cadre automatique", "grise.jpg", {5}, {rouge}, true, "", noir, 1, &gris},
+        {"photo couleur, profil RVB", "couleur.jpg", {5}, {rouge}, false, "WWW", noir, 3, &rvb},
+        {"photo grise en RVB, cadre blanc",
+         "grise-rvb.jpg",
+         {5},
+         {blanc},
+         false,
+         "",
+         noir,
+         1,
+         nullptr},
     };
     for (const Cas& c : cas)
     {
-        Reglages(t.e, {5}, c.cadre, c.signature, c.encre);
-        ASSERT_EQ(t.e.Encadre(c.nom), "") << c.nom;
+        ASSERT_TRUE(t.e.SetPourcentagesCadres(c.cadres));
+        t.e.SetCouleursCadres(c.couleurs);
+        t.e.SetCouleursAutoCadres(std::vector<bool>(c.cadres.size(), c.automatique));
+        t.e.SetSignature(W(c.signature));
+        ASSERT_TRUE(t.e.SetPourcentageFonteSignature(10));
+        t.e.SetCouleurSignature(c.encre);
+        ASSERT_EQ(t.e.Encadre(c.nom), "") << c.quoi;
         const std::string ecrit = Octets(t.destination / (std::string("cadre-") + c.nom));
-        EXPECT_EQ(Composantes(ecrit), c.composantes) << c.nom << " " << c.cadre.GetAsString();
+        const int composantes = Composantes(ecrit);
+        const std::string espace = EspaceDuProfil(ecrit);
+        EXPECT_EQ(composantes, c.composantes) << c.quoi;
+        // Whatever is written, the profile agrees with it.
+        EXPECT_TRUE(espace.empty() || espace == (composantes == 1 ? "GRAY" : "RGB "))
+            << c.quoi << ": " << composantes << " composantes, profil " << espace;
         Magick::Image lue;
         lue.read(Magick::Blob(ecrit.data(), ecrit.size()));
         const Magick::Blob profil = lue.iccColorProfile();
         if (c.profil)
             EXPECT_EQ(std::string(static_cast<const char*>(profil.data()), profil.length()),
                       *c.profil)
-                << c.nom << " " << c.cadre.GetAsString();
+                << c.quoi;
         else
-            EXPECT_EQ(profil.length(), 0u) << c.nom << " " << c.cadre.GetAsString();
-        // The frame keeps its colour.
-        const imagestest::Rgb8 p = imagestest::Pixel(lue, 2, 75);
-        EXPECT_TRUE(imagestest::Proche(p, c.cadre.Red(), c.cadre.Green(), c.cadre.Blue(), 12))
-            << c.nom << " " << p.r << "," << p.g << "," << p.b;
+            EXPECT_EQ(profil.length(), 0u) << c.quoi;
+        // The outer frame keeps its colour.
+        if (!c.cadres.empty() && c.cadres.back() >= 1 && !c.automatique)
+        {
+            const wxColour& cadre = c.couleurs.back();
+            const imagestest::Rgb8 p = imagestest::Pixel(lue, 2, 75);
+            EXPECT_TRUE(imagestest::Proche(p, cadre.Red(), cadre.Green(), cadre.Blue(), 12))
+                << c.quoi << " " << p.r << "," << p.g << "," << p.b;
+        }
     }
 }
 
-// Bytes skipped before a marker (some cameras write them) leave the photo
-// whole: framed as the clean photo is. A photo cut short is refused, with the
-// library's words naming it, not the program.
-TEST(Variantes, OctetsEnTropEtPhotoCoupee)
+// Bytes skipped before a marker (some cameras write them) and a missing end
+// marker leave the photo whole: framed as the whole photo is, baseline,
+// progressive or read whole to be turned upright. A photo cut inside its
+// data, or before its last scan, is refused, with the library's words naming
+// it, not the program.
+TEST(Variantes, OctetsEnTropFinManquanteEtPhotoCoupee)
 {
     Essai t;
     imagestest::EcritImage(Bruitee(300, 200), t.source / "propre.jpg");
-    const std::string propre = Octets(t.source / "propre.jpg");
+    Magick::Image progressive = Bruitee(300, 200);
+    progressive.interlaceType(Magick::PlaneInterlace);
+    imagestest::EcritImage(progressive, t.source / "progressive.jpg");
+    Magick::Image tournee = Bruitee(300, 200);
+    const std::string exif = std::string("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0"
+                                         "\x06\0\0\0\0\0\0\0",
+                                         32);
+    tournee.profile("EXIF", Magick::Blob(exif.data(), exif.size()));
+    tournee.orientation(Magick::RightTopOrientation);
+    imagestest::EcritImage(tournee, t.source / "tournee.jpg");
+    const std::string propre = Octets(t.source / "propre.jpg"),
+                      prog = Octets(t.source / "progressive.jpg"),
+                      debout = Octets(t.source / "tournee.jpg");
+    for (const std::string* o : {&propre, &prog, &debout})
+        ASSERT_EQ(o->substr(o->size() - 2), "\xFF\xD9");
+    auto sans_fin = [](const std::string& o, size_t n = 2) { return o.substr(0, o.size() - n); };
     const std::string ajout(16, '\x5a');
-    const std::string avant_fin = propre.substr(0, propre.size() - 2) + ajout + "\xFF\xD9";
     const std::string avant_donnees = InsereAvant(propre, 0xDA, ajout);
     ASSERT_NE(avant_donnees, propre);
-    imagestest::EcritFichier(t.source / "avant-fin.jpg", avant_fin);
-    imagestest::EcritFichier(t.source / "avant-donnees.jpg", avant_donnees);
-    imagestest::EcritFichier(t.source / "coupee.jpg", propre.substr(0, propre.size() / 2));
-    imagestest::EcritFichier(t.source / "en-trop-et-coupee.jpg",
-                             avant_donnees.substr(0, avant_donnees.size() / 2));
-    imagestest::EcritFichier(t.source / "sans-donnees.jpg",
-                             propre.substr(0, propre.find("\xFF\xDA") + 14));
-    // Cut inside a Huffman table: the header alone fails.
-    imagestest::EcritFichier(t.source / "entete-coupee.jpg",
-                             propre.substr(0, propre.find("\xFF\xC4") + 10));
+    const std::map<std::string, std::string> fichiers = {
+        {"avant-fin.jpg", sans_fin(propre) + ajout + "\xFF\xD9"},
+        {"avant-donnees.jpg", avant_donnees},
+        // The decoder skips these before the frame header.
+        {"zero-avant-tables.jpg", InsereAvant(propre, 0xDB, std::string(1, '\0'))},
+        {"ff00-avant-tables.jpg", InsereAvant(propre, 0xDB, std::string("\xFF\0", 2))},
+        {"lettres-avant-trame.jpg", InsereAvant(propre, 0xC0, "abc")},
+        {"sans-fin.jpg", sans_fin(propre)},
+        {"sans-d9.jpg", sans_fin(propre, 1)},
+        {"en-trop-sans-fin.jpg", sans_fin(avant_donnees)},
+        {"progressive-sans-fin.jpg", sans_fin(prog)},
+        {"tournee-sans-fin.jpg", sans_fin(debout)},
+        {"coupee.jpg", propre.substr(0, propre.size() / 2)},
+        {"derniers-octets.jpg", sans_fin(propre, 12)},
+        {"en-trop-et-coupee.jpg", avant_donnees.substr(0, avant_donnees.size() / 2)},
+        {"progressive-coupee.jpg", sans_fin(prog, 12)},
+        // Every scan but the last, each whole.
+        {"progressive-sans-dernier-balayage.jpg", prog.substr(0, prog.rfind("\xFF\xDA"))},
+        {"tournee-coupee.jpg", sans_fin(debout, 12)},
+        {"sans-donnees.jpg", propre.substr(0, propre.find("\xFF\xDA") + 14)},
+        // Cut inside a Huffman table: the header alone fails.
+        {"entete-coupee.jpg", propre.substr(0, propre.find("\xFF\xC4") + 10)},
+    };
+    for (const auto& f : fichiers)
+        imagestest::EcritFichier(t.source / f.first, f.second);
     Reglages(t.e, {2, 1}, wxColour(20, 20, 20), "Signé", wxColour(250, 250, 250));
-    ASSERT_EQ(t.e.Encadre("propre.jpg"), "");
-    const std::string attendu = Octets(t.destination / "cadre-propre.jpg");
+    for (const char* entiere : {"propre.jpg", "progressive.jpg", "tournee.jpg"})
+        ASSERT_EQ(t.e.Encadre(entiere), "") << entiere;
+    const std::string attendu = Octets(t.destination / "cadre-propre.jpg"),
+                      attendu_prog = Octets(t.destination / "cadre-progressive.jpg"),
+                      attendu_debout = Octets(t.destination / "cadre-tournee.jpg");
+    ASSERT_NE(attendu_debout, attendu);
 
     struct Cas
     {
         const char* nom;
-        std::string texte; // "" when framed, else found in the message
+        const std::string* attendu; // the whole photo's output when framed
+        std::string texte;          // else found in the message
     };
     const std::vector<Cas> cas = {
-        {"avant-fin.jpg", ""},
-        {"avant-donnees.jpg", ""},
-        {"coupee.jpg", "Premature end of JPEG file `coupee.jpg'"},
-        {"en-trop-et-coupee.jpg", "Premature end of JPEG file `en-trop-et-coupee.jpg'"},
-        {"sans-donnees.jpg", "`sans-donnees.jpg'"},
-        {"entete-coupee.jpg", "`entete-coupee.jpg'"},
+        {"avant-fin.jpg", &attendu, ""},
+        {"avant-donnees.jpg", &attendu, ""},
+        {"zero-avant-tables.jpg", &attendu, ""},
+        {"ff00-avant-tables.jpg", &attendu, ""},
+        {"lettres-avant-trame.jpg", &attendu, ""},
+        {"sans-fin.jpg", &attendu, ""},
+        {"sans-d9.jpg", &attendu, ""},
+        {"en-trop-sans-fin.jpg", &attendu, ""},
+        {"progressive-sans-fin.jpg", &attendu_prog, ""},
+        {"tournee-sans-fin.jpg", &attendu_debout, ""},
+        {"coupee.jpg", nullptr, "Premature end of JPEG file `coupee.jpg'"},
+        {"derniers-octets.jpg", nullptr, "Premature end of JPEG file `derniers-octets.jpg'"},
+        {"en-trop-et-coupee.jpg", nullptr, "Premature end of JPEG file `en-trop-et-coupee.jpg'"},
+        {"progressive-coupee.jpg", nullptr, "Premature end of JPEG file `progressive-coupee.jpg'"},
+        {"progressive-sans-dernier-balayage.jpg", nullptr,
+         "Premature end of JPEG file `progressive-sans-dernier-balayage.jpg'"},
+        {"tournee-coupee.jpg", nullptr, "Premature end of JPEG file `tournee-coupee.jpg'"},
+        {"sans-donnees.jpg", nullptr, "`sans-donnees.jpg'"},
+        {"entete-coupee.jpg", nullptr, "`entete-coupee.jpg'"},
     };
     for (const Cas& c : cas)
     {
         const std::string message = U(t.e.Encadre(c.nom));
         const std::string sortie = t.destination / (std::string("cadre-") + c.nom);
-        if (c.texte.empty())
+        if (c.attendu)
         {
             EXPECT_EQ(message, "") << c.nom;
-            EXPECT_TRUE(FichierExiste(sortie) && Octets(sortie) == attendu) << c.nom;
+            EXPECT_TRUE(FichierExiste(sortie) && Octets(sortie) == *c.attendu) << c.nom;
             continue;
         }
         EXPECT_EQ(message.substr(0, OUVERTURE.size() + std::strlen(c.nom) + 3),
@@ -323,4 +444,93 @@ TEST(Variantes, TropGrandeUneFoisEncadree)
     Magick::Image ecrite;
     ecrite.ping(t.destination / "cadre-grande.jpg");
     EXPECT_EQ(ecrite.columns(), 12649u);
+}
+
+// A header declaring a size past the limits is read as the decoder reads it,
+// past the bytes it skips before the frame header: refused from it alone,
+// framed, scaled or not, with the memory of a small photo.
+TEST(Variantes, TropGrandeDerriereDesOctetsSautes)
+{
+    Essai t;
+    imagestest::EcritImage(Bruitee(96, 64), t.source / "petite.jpg");
+    const std::string petite = Octets(t.source / "petite.jpg");
+    // The small photo's bytes, its frame header declaring `largeur` × `hauteur`.
+    auto declare = [&petite](unsigned largeur, unsigned hauteur)
+    {
+        std::string o = petite;
+        const size_t i = o.find("\xFF\xC0");
+        o[i + 5] = static_cast<char>(hauteur >> 8);
+        o[i + 6] = static_cast<char>(hauteur & 0xFF);
+        o[i + 7] = static_cast<char>(largeur >> 8);
+        o[i + 8] = static_cast<char>(largeur & 0xFF);
+        return o;
+    };
+    struct Octets_sautes
+    {
+        const char* nom;
+        std::function<std::string(const std::string&)> ajoute;
+    };
+    const std::vector<Octets_sautes> sautes = {
+        {"propre", [](const std::string& o) { return o; }},
+        {"zero", [](const std::string& o) { return InsereAvant(o, 0xDB, std::string(1, '\0')); }},
+        {"ff00",
+         [](const std::string& o) { return InsereAvant(o, 0xDB, std::string("\xFF\0", 2)); }},
+        {"lettres", [](const std::string& o) { return InsereAvant(o, 0xC0, "abc"); }},
+        {"app0-nulle",
+         [](const std::string& o)
+         {
+             std::string m = o;
+             const size_t i = m.find("\xFF\xE0");
+             m[i + 2] = m[i + 3] = '\0';
+             return m;
+         }},
+    };
+    struct Taille
+    {
+        unsigned largeur, hauteur;
+        std::vector<std::string> reglages; // frames and scaling
+        std::string depassement;
+    };
+    const std::string limites = " (au plus 32000 pixels de côté et 160 mégapixels)";
+    const std::vector<Taille> tailles = {
+        {30000, 5000, {"--cadre", "5", "200,10,10"}, ", 33000 × 8000 avec les cadres"},
+        {40000, 100, {}, ""},
+        {20000, 10000, {}, ""},
+        {12000, 12000, {"--cadre", "3", "0,0,0"}, ", 12720 × 12720 avec les cadres"},
+        {12000, 12000, {"--redimensionne", "40000"}, ", 40000 × 40000 une fois redimensionnée"},
+    };
+    moteur::RendsLeTas();
+    long pic_propre = 0;
+    for (const Taille& taille : tailles)
+        for (const Octets_sautes& s : sautes)
+        {
+            const std::string nom = std::string(s.nom) + "-" + std::to_string(taille.largeur) +
+                                    "x" + std::to_string(taille.hauteur) + ".jpg";
+            imagestest::EcritFichier(t.source / nom,
+                                     s.ajoute(declare(taille.largeur, taille.hauteur)));
+            std::vector<std::string> arguments;
+            std::string cote = "0";
+            for (size_t i = 0; i < taille.reglages.size(); ++i)
+                if (taille.reglages[i] == "--redimensionne")
+                    cote = taille.reglages[++i];
+                else
+                    arguments.push_back(taille.reglages[i]);
+            arguments.insert(arguments.end(), {"--sortie", t.destination.Chemin(), "cadre-", "90",
+                                               cote, "--", t.source / nom});
+            const lancementtest::Resultat r =
+                lancementtest::Lance(ENCADRE_PHOTOS, arguments, lancementtest::Environnement({}));
+            EXPECT_EQ(r.code, 1) << nom;
+            EXPECT_EQ(r.erreurs, "encadre_photos: " + OUVERTURE + nom +
+                                     ":  image trop grande: " + std::to_string(taille.largeur) +
+                                     " × " + std::to_string(taille.hauteur) + " pixels" +
+                                     taille.depassement + limites + "\n");
+            EXPECT_FALSE(FichierExiste(t.destination / ("cadre-" + nom))) << nom;
+            if (std::string(s.nom) == "propre")
+                pic_propre = std::max(pic_propre, r.memoire_max_ko);
+            else
+                EXPECT_LT(r.memoire_max_ko, pic_propre + 16 * 1024) << nom << ", pic en Kio";
+#ifndef __SANITIZE_ADDRESS__
+            EXPECT_LT(r.memoire_max_ko, 100 * 1024) << nom << ", pic en Kio";
+#endif
+        }
 }

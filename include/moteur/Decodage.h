@@ -19,13 +19,17 @@ void MetDebout(Magick::Image& image);
 // Brings a photo in another colour space than sRGB or greyscale to sRGB.
 void VersSrgb(Magick::Image& image);
 
-// Drops a colour profile that describes other than RGB (a Gray one above all)
-// when `image` is to be written as colour.
+// The number of components the JPEG coder will write `image` with.
+int ComposantesEcrites(Magick::Image& image);
+
+// Drops a colour profile whose colour space is not that of the components
+// `image` is to be written with.
 void ProfilDesComposantes(Magick::Image& image);
 
 // Reads the JPEG `blob` into `image`, with its options: its header alone
 // (`entete`) or whole. Throws the library's exception, warnings too, but for
-// bytes skipped before a marker, which leave the photo whole.
+// those that leave the photo whole: bytes skipped before a marker, the end
+// marker alone missing.
 void LitPhoto(Magick::Image& image, const Magick::Blob& blob, bool entete);
 
 // The photo must be read whole (turned, brought to sRGB, transparent).

@@ -22,9 +22,14 @@ std::vector<size_t> LargeursCadres(size_t cote, const std::vector<double>& fract
 // `cote` × `cote`, as the library computes it.
 void TailleRedimensionnee(size_t cote, size_t& largeur, size_t& hauteur);
 
-// False, with `raison` set, when the declared size passes the library's limits,
-// or the size framed by frames of `fractions` of the long side, or that size
-// scaled to `redimensionnement` (0: unscaled).
+// False, with `raison` set, when the declared size `largeur` × `hauteur` passes
+// the library's limits, or the size framed by frames of `fractions` of the
+// long side, or that size scaled to `redimensionnement` (0: unscaled).
+bool TailleAcceptee(size_t largeur, size_t hauteur, std::string& raison,
+                    const std::vector<double>& fractions = {}, size_t redimensionnement = 0);
+
+// The same for the size in the frame header of `blob`; true when none is
+// found (the decoder reports what is wrong).
 bool TailleAcceptee(const Magick::Blob& blob, std::string& raison,
                     const std::vector<double>& fractions = {}, size_t redimensionnement = 0);
 } // namespace moteur

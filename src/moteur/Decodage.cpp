@@ -1,5 +1,7 @@
 #include "moteur/Decodage.h"
 
+#include "moteur/Balayages.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -48,21 +50,51 @@ bool OctetsEnTrop(const char* raison)
            fin > 0;
 }
 
-// Drops from `exception` the warnings that leave the photo whole.
-void OteLesOctetsEnTrop(MagickCore::ExceptionInfo* exception)
+// libjpeg's warning for a stream that ends before its end marker (the
+// library adds the image's name and its own place).
+bool FinPrematuree(const char* raison)
+{
+    constexpr char texte[] = "Premature end of JPEG file `";
+    return raison && std::strncmp(raison, texte, sizeof texte - 1) == 0;
+}
+
+// Drops from `exception` the warnings that leave the photo whole: bytes
+// skipped before a marker, and the end marker missing, alone, after scans
+// that hold the whole photo (data cut short gives a warning of its own).
+void OteLesAvertissementsSansPerte(MagickCore::ExceptionInfo* exception, const Magick::Blob& blob)
 {
     if (exception->severity < MagickCore::WarningException ||
         exception->severity >= MagickCore::ErrorException)
         return;
     auto* liste = static_cast<MagickCore::LinkedListInfo*>(exception->exceptions);
+    auto chaque = [liste](auto&& action)
+    {
+        MagickCore::ResetLinkedListIterator(liste);
+        for (auto* p = static_cast<const MagickCore::ExceptionInfo*>(
+                 MagickCore::GetNextValueInLinkedList(liste));
+             p; p = static_cast<const MagickCore::ExceptionInfo*>(
+                    MagickCore::GetNextValueInLinkedList(liste)))
+            action(p);
+    };
+    bool fin = false, autres = false;
+    chaque(
+        [&](const MagickCore::ExceptionInfo* p)
+        {
+            if (FinPrematuree(p->reason))
+                fin = true;
+            else if (!OctetsEnTrop(p->reason))
+                autres = true;
+        });
+    const auto* octets = static_cast<const unsigned char*>(blob.data());
+    const bool fin_seule = fin && !autres && SansMarqueurDeFin(octets, blob.length()) &&
+                           BalayagesComplets(octets, blob.length());
     MagickCore::ExceptionInfo* gardees = MagickCore::AcquireExceptionInfo();
-    MagickCore::ResetLinkedListIterator(liste);
-    for (auto* p = static_cast<const MagickCore::ExceptionInfo*>(
-             MagickCore::GetNextValueInLinkedList(liste));
-         p; p = static_cast<const MagickCore::ExceptionInfo*>(
-                MagickCore::GetNextValueInLinkedList(liste)))
-        if (!OctetsEnTrop(p->reason))
-            MagickCore::ThrowException(gardees, p->severity, p->reason, p->description);
+    chaque(
+        [&](const MagickCore::ExceptionInfo* p)
+        {
+            if (!OctetsEnTrop(p->reason) && !(fin_seule && FinPrematuree(p->reason)))
+                MagickCore::ThrowException(gardees, p->severity, p->reason, p->description);
+        });
     MagickCore::ClearMagickException(exception);
     MagickCore::InheritException(exception, gardees);
     MagickCore::DestroyExceptionInfo(gardees);
@@ -145,21 +177,51 @@ void VersSrgb(Magick::Image& image)
         image.profile("ICC", Magick::Blob());
 }
 
-// The JPEG coder writes one component for a greyscale image, three otherwise
-// (after a scan of the pixels, which this one does in its stead). A colour
-// profile that describes grey, or anything but RGB, does not describe three
-// components: it goes; a photo that stays grey keeps its own.
+// The components the JPEG coder writes `image` with, decided as it decides
+// them: a grey image is written with one unless its options ask for true
+// colour (a colour was drawn on it, even one that painted nothing); an sRGB
+// image with one once a scan finds its pixels all grey (the coder's own
+// scan, which it then no longer makes).
+int ComposantesEcrites(Magick::Image& image)
+{
+    MagickCore::Image* im = image.image();
+    const bool couleurs_voulues = image.constImageInfo()->type == MagickCore::TrueColorType;
+    switch (im->colorspace)
+    {
+    case MagickCore::CMYKColorspace:
+        return 4;
+    case MagickCore::YCbCrColorspace:
+    case MagickCore::Rec601YCbCrColorspace:
+    case MagickCore::Rec709YCbCrColorspace:
+        return 3;
+    default:
+        if (EspaceGris(im->colorspace))
+            return couleurs_voulues ? 3 : 1;
+        // The coder brings any other space to sRGB first.
+        MagickCore::TransformImageColorspace(im, MagickCore::sRGBColorspace);
+        if (couleurs_voulues)
+            return 3;
+        return MagickCore::SetImageGray(im, &im->exception) != MagickCore::MagickFalse ? 1 : 3;
+    }
+}
+
+// A colour profile (ICC/ICM) describes the components written or goes: a
+// Gray one only with one component, an RGB one only with three. A profile
+// too short to say its colour space stays.
 void ProfilDesComposantes(Magick::Image& image)
 {
+    int composantes = 0;
     for (const char* nom : {"ICC", "ICM"})
     {
-        if (!ProfilNonRvb(image.profile(nom)))
+        const Magick::Blob profil = image.profile(nom);
+        if (profil.length() < 20)
             continue;
-        MagickCore::Image* im = image.image();
-        if (EspaceGris(im->colorspace) ||
-            MagickCore::SetImageGray(im, &im->exception) != MagickCore::MagickFalse)
-            return;
-        image.profile(nom, Magick::Blob());
+        if (composantes == 0)
+            composantes = ComposantesEcrites(image);
+        const char* espace = static_cast<const char*>(profil.data()) + 16;
+        const char* attendu = composantes == 1 ? "GRAY" : composantes == 3 ? "RGB " : "CMYK";
+        if (std::memcmp(espace, attendu, 4) != 0)
+            image.profile(nom, Magick::Blob());
     }
 }
 
@@ -174,10 +236,10 @@ void LitPhoto(Magick::Image& image, const Magick::Blob& blob, bool entete)
     // The coder reports on the image too, which later steps would throw.
     if (lue)
     {
-        OteLesOctetsEnTrop(&lue->exception);
+        OteLesAvertissementsSansPerte(&lue->exception, blob);
         MagickCore::InheritException(exception, &lue->exception);
     }
-    OteLesOctetsEnTrop(exception);
+    OteLesAvertissementsSansPerte(exception, blob);
     if (!lue && exception->severity == MagickCore::UndefinedException)
         MagickCore::ThrowMagickException(exception, GetMagickModule(),
                                          MagickCore::CorruptImageError, "UnableToReadImageData",
@@ -240,7 +302,7 @@ void DecodeDans(Magick::Image& canevas, const Magick::Image& entete, const Magic
         MagickCore::InheritException(exception, &lue->exception);
         MagickCore::DestroyImageList(lue);
     }
-    OteLesOctetsEnTrop(exception);
+    OteLesAvertissementsSansPerte(exception, blob);
     MagickCore::DestroyImageInfo(info);
     if (exception->severity == MagickCore::UndefinedException && (d.echec || d.ligne != d.hauteur))
     {

@@ -12,12 +12,17 @@ bool TailleDeclaree(const unsigned char* p, size_t n, size_t& largeur, size_t& h
     size_t i = 2;
     while (i + 4 <= n)
     {
-        if (p[i] != 0xFF)
-            return false;
-        const unsigned char marqueur = p[i + 1];
-        if (marqueur == 0xFF)
+        // Bytes that are not a marker, fill bytes and FF 00 are skipped, as the
+        // decoder skips them.
+        if (p[i] != 0xFF || p[i + 1] == 0xFF)
         {
-            ++i; // fill byte
+            ++i;
+            continue;
+        }
+        const unsigned char marqueur = p[i + 1];
+        if (marqueur == 0x00)
+        {
+            i += 2;
             continue;
         }
         if (marqueur == 0x01 || (marqueur >= 0xD0 && marqueur <= 0xD8))
@@ -64,13 +69,9 @@ void TailleRedimensionnee(size_t cote, size_t& largeur, size_t& hauteur)
 // An image whose declared size the library would refuse, or push to its
 // disk cache, is refused from its header alone, before anything is
 // allocated for it; so is one whose frames or scaling would take it there.
-bool TailleAcceptee(const Magick::Blob& blob, std::string& raison,
+bool TailleAcceptee(size_t largeur, size_t hauteur, std::string& raison,
                     const std::vector<double>& fractions, size_t redimensionnement)
 {
-    size_t largeur = 0, hauteur = 0;
-    if (!TailleDeclaree(static_cast<const unsigned char*>(blob.data()), blob.length(), largeur,
-                        hauteur))
-        return true; // the decoder reports what is wrong
     const Limites& l = LimitesBibliotheque();
     auto dans_les_limites = [&l](size_t lc, size_t hc)
     { return lc <= l.cote && hc <= l.cote && lc * hc <= l.aire; };
@@ -100,5 +101,15 @@ bool TailleAcceptee(const Magick::Blob& blob, std::string& raison,
              " (au plus " + std::to_string(l.cote) + " pixels de côté et " +
              std::to_string(l.aire / 1000000) + " mégapixels)";
     return false;
+}
+
+bool TailleAcceptee(const Magick::Blob& blob, std::string& raison,
+                    const std::vector<double>& fractions, size_t redimensionnement)
+{
+    size_t largeur = 0, hauteur = 0;
+    if (!TailleDeclaree(static_cast<const unsigned char*>(blob.data()), blob.length(), largeur,
+                        hauteur))
+        return true; // the decoder reports what is wrong
+    return TailleAcceptee(largeur, hauteur, raison, fractions, redimensionnement);
 }
 } // namespace moteur
