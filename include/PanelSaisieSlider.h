@@ -26,7 +26,8 @@ public:
     static void AfficheLecture(wxWindow* proprietaire, wxTextCtrl* lecture, const wxString& texte);
 
     // A pair of arrows whose steps count by direction alone: its position is
-    // put back in the middle of a wide range after every step.
+    // put back in the middle of a wide range after every step. Only a click on
+    // an arrow and the Up and Down keys step; typing on it changes nothing.
     static wxSpinButton* CreeFleches(wxWindow* parent);
 
     // The wheel over `w` is swallowed before the toolkit moves anything: a

@@ -6,7 +6,7 @@
 set -eu
 
 PAQUETS="build-essential cmake pkg-config make
-libwxgtk3.2-dev wx3.2-i18n locales
+libwxgtk3.2-dev libgtk-3-dev wx3.2-i18n locales
 libmagick++-6.q16-dev imagemagick-6.q16 libmagickcore-6.q16-6-extra
 googletest libgtest-dev
 xvfb xauth x11-utils openbox

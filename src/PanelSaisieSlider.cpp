@@ -5,6 +5,8 @@
 
 #include <wx/scrolwin.h>
 
+#include <gtk/gtk.h>
+
 namespace
 {
 // The arrows' own position is never read, only the direction of a step. GTK
@@ -17,6 +19,22 @@ const int spin_centre = 500000;
 int Echelle(float v, int nombredecimales)
 {
     return static_cast<int>(static_cast<double>(v) * std::pow(10.0, nombredecimales));
+}
+
+// GTK reads the arrows' hidden text entry back into the position on Return, when
+// the focus leaves and before each step: what was typed there would read as a
+// step. The position stays what it is instead.
+gint PositionSansTexte(GtkSpinButton* spin, gdouble* position, gpointer)
+{
+    *position = gtk_adjustment_get_value(gtk_spin_button_get_adjustment(spin));
+    return TRUE;
+}
+
+// Of the keys only Up and Down step: a move by a page or to an end would read as one.
+void SeulsHautEtBas(GtkSpinButton* spin, GtkScrollType type, gpointer)
+{
+    if (type != GTK_SCROLL_STEP_UP && type != GTK_SCROLL_STEP_DOWN)
+        g_signal_stop_emission_by_name(spin, "change-value");
 }
 } // namespace
 
@@ -166,6 +184,10 @@ wxSpinButton* PanelSaisieSlider::CreeFleches(wxWindow* parent)
                                              wxSP_VERTICAL | wxSP_ARROW_KEYS | wxSP_WRAP);
     fleches->SetRange(spin_min, spin_max);
     fleches->SetValue(spin_centre);
+    // The arrows are a GTK spin button, whose entry takes typing however narrow.
+    GtkWidget* spin = fleches->GetHandle();
+    g_signal_connect(spin, "input", G_CALLBACK(PositionSansTexte), nullptr);
+    g_signal_connect(spin, "change-value", G_CALLBACK(SeulsHautEtBas), nullptr);
     auto recentre = [fleches](wxCommandEvent& event)
     {
         // Deferred: GTK records the new position after the handlers return.

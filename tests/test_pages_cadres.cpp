@@ -444,3 +444,42 @@ TEST(PanelCadres, LaMoletteNeChangePasLeNombre)
         p.fenetre.frame, [&] { return bas; }, [&] { return nombre() == 3; });
     p.VerifieNombre(3);
 }
+
+namespace
+{
+class FrappeSurLeNombre : public ::testing::TestWithParam<Frappe>
+{
+};
+} // namespace
+
+// Real keys on the count's arrows, after a real click or with the focus given, then
+// the focus taken away: only the click and the Up and Down keys add or remove a frame,
+// and the boxes keep their settings.
+TEST_P(FrappeSurLeNombre, SeulsLeClicEtLesFlechesChangentLeNombre)
+{
+    const Frappe& f = GetParam();
+    Page p(3, wxSize(900, 500));
+    Boite derniere = p.Boites().at(2);
+    Glisse(derniere.slider, 42);
+    derniere.bouton->SetBackgroundColour(wxColour(10, 20, 30));
+    derniere.auto_->SetValue(true);
+    std::vector<double> largeurs = p.page->GetPourcentages();
+    std::vector<wxColour> couleurs = p.page->GetCouleurs();
+    std::vector<bool> autos = p.page->GetCouleursAuto();
+    ASSERT_EQ(largeurs, (std::vector<double>{1.5, 1.5, 4.2}));
+
+    ASSERT_NO_FATAL_FAILURE(TapeSurFleches(p.fenetre.frame, p.spin, f,
+                                           [&] { return wxAtoi(p.lecture->GetValue()) - 3; }));
+    const int n = 3 + f.pas;
+    p.VerifieNombre(n);
+    largeurs.resize(n, 1.5);
+    couleurs.resize(n, noir);
+    autos.resize(n, false);
+    EXPECT_EQ(p.page->GetPourcentages(), largeurs);
+    EXPECT_EQ(p.page->GetCouleurs(), couleurs);
+    EXPECT_EQ(p.page->GetCouleursAuto(), autos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frappes, FrappeSurLeNombre, ::testing::ValuesIn(frappes_sur_fleches),
+                         [](const ::testing::TestParamInfo<Frappe>& info)
+                         { return std::string(info.param.nom); });

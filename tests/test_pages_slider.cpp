@@ -327,3 +327,35 @@ TEST(PanelSaisieSlider, FlechesDuClavierSurLesFlechesDeReglage)
     }
     EXPECT_EQ(e.lecture->GetValue(), "500");
 }
+
+namespace
+{
+class FrappeSurLesFlechesDeReglage : public ::testing::TestWithParam<Frappe>
+{
+};
+} // namespace
+
+// Real keys on the fine-adjust arrows, after a real click or with the focus given,
+// then the focus taken away: only the click and the Up and Down keys move the value,
+// one step each, and the read-out shows it.
+TEST_P(FrappeSurLesFlechesDeReglage, SeulsLeClicEtLesFlechesChangentLaValeur)
+{
+    const Frappe& f = GetParam();
+    for (const Sorte* s : {&sortes[0], &sortes[3]})
+    {
+        SCOPED_TRACE(s->nom);
+        Saisie e(*s);
+        ASSERT_NO_FATAL_FAILURE(
+            TapeSurFleches(e.fenetre.frame, e.spin, f,
+                           [&] { return e.slider->GetValue() - s->position_initiale; }));
+        const double attendue = s->valeur + f.pas * s->pas;
+        EXPECT_EQ(e.slider->GetValue(), s->position_initiale + f.pas);
+        EXPECT_NEAR(e.panel->GetValeurReelle(), attendue, 1e-9);
+        EXPECT_EQ(e.lecture->GetValue(), wxString::Format("%g", attendue));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frappes, FrappeSurLesFlechesDeReglage,
+                         ::testing::ValuesIn(frappes_sur_fleches),
+                         [](const ::testing::TestParamInfo<Frappe>& info)
+                         { return std::string(info.param.nom); });

@@ -597,3 +597,45 @@ TEST_F(PageSortie, LaMoletteNeChangePasLeNombre)
     EXPECT_EQ(lecture->GetValue(), "2");
     EXPECT_EQ(page->GetNombreEncadrement(), 2u);
 }
+
+namespace
+{
+struct FrappeSurLeNombreDeSorties : PageSortie, ::testing::WithParamInterface<Frappe>
+{
+};
+} // namespace
+
+// Real keys on the count's arrows, after a real click or with the focus given, then
+// the focus taken away: only the click and the Up and Down keys add or remove an
+// output, and the outputs keep their settings.
+TEST_P(FrappeSurLeNombreDeSorties, SeulsLeClicEtLesFlechesChangentLeNombre)
+{
+    const Frappe& f = GetParam();
+    ChoisitBase();
+    Type(1);
+    Fleche(true);
+    Boite derniere(Boites().at(1));
+    derniere.prefixe->SetValue("garde-");
+    derniere.Coche(true);
+    Deplace(derniere.Taille(), 1200);
+    std::vector<Sortie> attendu = Sorties();
+    ASSERT_EQ(attendu.size(), 2u);
+    ASSERT_EQ(attendu[1].prefixe, "garde-");
+    ASSERT_EQ(attendu[1].taille, 1200);
+
+    ASSERT_NO_FATAL_FAILURE(
+        TapeSurFleches(fenetre.frame, fleches, f,
+                       [&] { return static_cast<int>(page->GetNombreEncadrement()) - 2; }));
+    if (f.pas > 0)
+        attendu.push_back(Simple(3));
+    else if (f.pas < 0)
+        attendu.pop_back();
+    EXPECT_EQ(Sorties(), attendu);
+    EXPECT_EQ(Boites().size(), attendu.size());
+    EXPECT_EQ(lecture->GetValue(), wxString::Format("%d", static_cast<int>(attendu.size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frappes, FrappeSurLeNombreDeSorties,
+                         ::testing::ValuesIn(frappes_sur_fleches),
+                         [](const ::testing::TestParamInfo<Frappe>& info)
+                         { return std::string(info.param.nom); });

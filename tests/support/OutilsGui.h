@@ -126,6 +126,89 @@ inline bool TourneMolette(const wxPoint& ecran, int crans)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The keyboard on a pair of arrows.
+
+// A key pressed with its modifiers.
+struct Touche
+{
+    int code;
+    int modificateurs = wxMOD_NONE;
+};
+
+// What a person does on a pair of arrows, and the steps it must make (up counts
+// positive): only a click on an arrow and the Up and Down keys step, one a press.
+struct Frappe
+{
+    const char* nom;
+    bool clic_haut; // a real click on the up arrow first
+    std::vector<Touche> touches;
+    int pas;
+};
+
+inline void PrintTo(const Frappe& f, std::ostream* os)
+{
+    *os << f.nom;
+}
+
+// GTK's arrows hold a text entry: what is typed there, selected, erased or
+// confirmed, and the keys that move by pages or to the ends.
+inline const std::vector<Frappe> frappes_sur_fleches = {
+    {"haut", false, {{WXK_UP}}, 1},
+    {"bas", false, {{WXK_DOWN}}, -1},
+    {"chiffre", false, {{'5'}}, 0},
+    {"lettre", false, {{'x'}}, 0},
+    {"chiffre_en_fin", false, {{WXK_END}, {'9'}}, 0},
+    {"tout_puis_chiffre", false, {{WXK_END}, {'a', wxMOD_CONTROL}, {'5'}}, 0},
+    {"retour_arriere", false, {{WXK_BACK}}, 0},
+    {"suppr", false, {{WXK_DELETE}}, 0},
+    {"suppr_en_tete", false, {{WXK_HOME}, {WXK_DELETE}}, 0},
+    {"entree", false, {{'7'}, {WXK_RETURN}}, 0},
+    {"chiffre_puis_haut", false, {{'5'}, {WXK_UP}}, 1},
+    {"chiffre_puis_bas", false, {{WXK_END}, {'9'}, {WXK_DOWN}}, -1},
+    {"debut_et_fin", false, {{WXK_HOME}, {WXK_END}}, 0},
+    {"page_prec", false, {{WXK_PAGEUP}}, 0},
+    {"page_suiv", false, {{WXK_PAGEDOWN}}, 0},
+    {"ctrl_page_prec", false, {{WXK_PAGEUP, wxMOD_CONTROL}}, 0},
+    {"ctrl_page_suiv", false, {{WXK_PAGEDOWN, wxMOD_CONTROL}}, 0},
+    {"clic_puis_chiffre", true, {{'9'}}, 1},
+    {"clic_puis_tout_efface", true, {{'a', wxMOD_CONTROL}, {WXK_BACK}}, 1},
+};
+
+// Does `f` on the arrows `fleches` of `frame` with real events: a click on the up
+// arrow, or else the keyboard focus given to the arrows; the keys; then Tab, so that
+// the focus leaves. `pas()` gives the steps made so far.
+inline void TapeSurFleches(wxFrame* frame, wxSpinButton* fleches, const Frappe& f,
+                           const std::function<int()>& pas)
+{
+    frame->Raise();
+    ProcessEvents(50);
+    if (f.clic_haut)
+    {
+        // GTK lays the arrows out side by side: down on the left, up on the right.
+        const wxRect r = fleches->GetScreenRect();
+        CliqueALaSouris(
+            frame, [&] { return wxPoint(r.x + r.width * 3 / 4, r.y + r.height / 2); },
+            [&] { return pas() != 0; });
+        ASSERT_EQ(pas(), 1) << "the click";
+        ASSERT_TRUE(ProcessEventsUntil([&] { return wxWindow::FindFocus() == fleches; }, 2000));
+    }
+    else
+        ASSERT_TRUE(DonneFocus(fleches));
+    // A step's recentring is deferred.
+    ProcessEvents(50);
+    wxUIActionSimulator sim;
+    for (const Touche& t : f.touches)
+    {
+        sim.Char(t.code, t.modificateurs);
+        ProcessEvents(20);
+    }
+    sim.Char(WXK_TAB);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return wxWindow::FindFocus() != fleches; }, 2000))
+        << "the focus stays on the arrows";
+    ProcessEvents(50);
+}
+
+// ---------------------------------------------------------------------------------------------
 // The log.
 
 // The log target while it is alive: every message logged, in order, with its
