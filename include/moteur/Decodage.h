@@ -19,9 +19,6 @@ void MetDebout(Magick::Image& image);
 // Brings a photo in another colour space than sRGB or greyscale to sRGB.
 void VersSrgb(Magick::Image& image);
 
-// The number of components the JPEG coder will write `image` with.
-int ComposantesEcrites(Magick::Image& image);
-
 // Drops a colour profile whose colour space is not that of the components
 // `image` is to be written with.
 void ProfilDesComposantes(Magick::Image& image);

@@ -136,6 +136,34 @@ size_t LigneDecodee(const MagickCore::Image*, const void* pixels, const size_t c
     return colonnes;
 }
 
+// The components the JPEG coder writes `image` with, decided as it decides
+// them: a grey image is written with one unless its options ask for true
+// colour (a colour was drawn on it, even one that painted nothing); an sRGB
+// image with one once a scan finds its pixels all grey (the coder's own
+// scan, which it then no longer makes).
+int ComposantesEcrites(Magick::Image& image)
+{
+    MagickCore::Image* im = image.image();
+    const bool couleurs_voulues = image.constImageInfo()->type == MagickCore::TrueColorType;
+    switch (im->colorspace)
+    {
+    case MagickCore::CMYKColorspace:
+        return 4;
+    case MagickCore::YCbCrColorspace:
+    case MagickCore::Rec601YCbCrColorspace:
+    case MagickCore::Rec709YCbCrColorspace:
+        return 3;
+    default:
+        if (EspaceGris(im->colorspace))
+            return couleurs_voulues ? 3 : 1;
+        // The coder brings any other space to sRGB first.
+        MagickCore::TransformImageColorspace(im, MagickCore::sRGBColorspace);
+        if (couleurs_voulues)
+            return 3;
+        return MagickCore::SetImageGray(im, &im->exception) != MagickCore::MagickFalse ? 1 : 3;
+    }
+}
+
 } // namespace
 
 void GardeLesCouleurs(Magick::Image& image, const Magick::Color& couleur)
@@ -175,34 +203,6 @@ void VersSrgb(Magick::Image& image)
     image.colorSpace(MagickCore::sRGBColorspace);
     if (ProfilNonRvb(image.iccColorProfile()))
         image.profile("ICC", Magick::Blob());
-}
-
-// The components the JPEG coder writes `image` with, decided as it decides
-// them: a grey image is written with one unless its options ask for true
-// colour (a colour was drawn on it, even one that painted nothing); an sRGB
-// image with one once a scan finds its pixels all grey (the coder's own
-// scan, which it then no longer makes).
-int ComposantesEcrites(Magick::Image& image)
-{
-    MagickCore::Image* im = image.image();
-    const bool couleurs_voulues = image.constImageInfo()->type == MagickCore::TrueColorType;
-    switch (im->colorspace)
-    {
-    case MagickCore::CMYKColorspace:
-        return 4;
-    case MagickCore::YCbCrColorspace:
-    case MagickCore::Rec601YCbCrColorspace:
-    case MagickCore::Rec709YCbCrColorspace:
-        return 3;
-    default:
-        if (EspaceGris(im->colorspace))
-            return couleurs_voulues ? 3 : 1;
-        // The coder brings any other space to sRGB first.
-        MagickCore::TransformImageColorspace(im, MagickCore::sRGBColorspace);
-        if (couleurs_voulues)
-            return 3;
-        return MagickCore::SetImageGray(im, &im->exception) != MagickCore::MagickFalse ? 1 : 3;
-    }
 }
 
 // A colour profile (ICC/ICM) describes the components written or goes: a
