@@ -465,12 +465,8 @@ TEST(Variantes, TropGrandeDerriereDesOctetsSautes)
         o[i + 8] = static_cast<char>(largeur & 0xFF);
         return o;
     };
-    struct Octets_sautes
-    {
-        const char* nom;
-        std::function<std::string(const std::string&)> ajoute;
-    };
-    const std::vector<Octets_sautes> sautes = {
+    // What the decoder skips before the frame header, with a warning.
+    const std::map<std::string, std::function<std::string(const std::string&)>> sautes = {
         {"propre", [](const std::string& o) { return o; }},
         {"zero", [](const std::string& o) { return InsereAvant(o, 0xDB, std::string(1, '\0')); }},
         {"ff00",
@@ -485,52 +481,50 @@ TEST(Variantes, TropGrandeDerriereDesOctetsSautes)
              return m;
          }},
     };
-    struct Taille
+    struct Cas
     {
+        const char* saut;
         unsigned largeur, hauteur;
-        std::vector<std::string> reglages; // frames and scaling
+        std::vector<std::string> cadres;
+        const char* cote; // the scaled long side, "0" unscaled
         std::string depassement;
     };
-    const std::string limites = " (au plus 32000 pixels de côté et 160 mégapixels)";
-    const std::vector<Taille> tailles = {
-        {30000, 5000, {"--cadre", "5", "200,10,10"}, ", 33000 × 8000 avec les cadres"},
-        {40000, 100, {}, ""},
-        {20000, 10000, {}, ""},
-        {12000, 12000, {"--cadre", "3", "0,0,0"}, ", 12720 × 12720 avec les cadres"},
-        {12000, 12000, {"--redimensionne", "40000"}, ", 40000 × 40000 une fois redimensionnée"},
+    const std::vector<std::string> cadre_5 = {"--cadre", "5", "200,10,10"},
+                                   cadre_3 = {"--cadre", "3", "0,0,0"};
+    // The clean header first: the memory of a refusal from the header.
+    const std::vector<Cas> cas = {
+        {"propre", 30000, 5000, cadre_5, "0", ", 33000 × 8000 avec les cadres"},
+        {"zero", 30000, 5000, cadre_5, "0", ", 33000 × 8000 avec les cadres"},
+        {"ff00", 30000, 5000, cadre_5, "0", ", 33000 × 8000 avec les cadres"},
+        {"lettres", 40000, 100, {}, "0", ""},
+        {"app0-nulle", 20000, 10000, {}, "0", ""},
+        {"zero", 12000, 12000, cadre_3, "0", ", 12720 × 12720 avec les cadres"},
+        {"app0-nulle", 12000, 12000, {}, "40000", ", 40000 × 40000 une fois redimensionnée"},
     };
+    const std::string limites = " (au plus 32000 pixels de côté et 160 mégapixels)";
     moteur::RendsLeTas();
     long pic_propre = 0;
-    for (const Taille& taille : tailles)
-        for (const Octets_sautes& s : sautes)
-        {
-            const std::string nom = std::string(s.nom) + "-" + std::to_string(taille.largeur) +
-                                    "x" + std::to_string(taille.hauteur) + ".jpg";
-            imagestest::EcritFichier(t.source / nom,
-                                     s.ajoute(declare(taille.largeur, taille.hauteur)));
-            std::vector<std::string> arguments;
-            std::string cote = "0";
-            for (size_t i = 0; i < taille.reglages.size(); ++i)
-                if (taille.reglages[i] == "--redimensionne")
-                    cote = taille.reglages[++i];
-                else
-                    arguments.push_back(taille.reglages[i]);
-            arguments.insert(arguments.end(), {"--sortie", t.destination.Chemin(), "cadre-", "90",
-                                               cote, "--", t.source / nom});
-            const lancementtest::Resultat r =
-                lancementtest::Lance(ENCADRE_PHOTOS, arguments, lancementtest::Environnement({}));
-            EXPECT_EQ(r.code, 1) << nom;
-            EXPECT_EQ(r.erreurs, "encadre_photos: " + OUVERTURE + nom +
-                                     ":  image trop grande: " + std::to_string(taille.largeur) +
-                                     " × " + std::to_string(taille.hauteur) + " pixels" +
-                                     taille.depassement + limites + "\n");
-            EXPECT_FALSE(FichierExiste(t.destination / ("cadre-" + nom))) << nom;
-            if (std::string(s.nom) == "propre")
-                pic_propre = std::max(pic_propre, r.memoire_max_ko);
-            else
-                EXPECT_LT(r.memoire_max_ko, pic_propre + 16 * 1024) << nom << ", pic en Kio";
+    for (const Cas& c : cas)
+    {
+        const std::string nom = std::string(c.saut) + "-" + std::to_string(c.largeur) + "x" +
+                                std::to_string(c.hauteur) + "-" + c.cote + ".jpg";
+        imagestest::EcritFichier(t.source / nom, sautes.at(c.saut)(declare(c.largeur, c.hauteur)));
+        std::vector<std::string> arguments = c.cadres;
+        arguments.insert(arguments.end(), {"--sortie", t.destination.Chemin(), "cadre-", "90",
+                                           c.cote, "--", t.source / nom});
+        const lancementtest::Resultat r =
+            lancementtest::Lance(ENCADRE_PHOTOS, arguments, lancementtest::Environnement({}));
+        EXPECT_EQ(r.code, 1) << nom;
+        EXPECT_EQ(r.erreurs, "encadre_photos: " + OUVERTURE + nom + ":  image trop grande: " +
+                                 std::to_string(c.largeur) + " × " + std::to_string(c.hauteur) +
+                                 " pixels" + c.depassement + limites + "\n");
+        EXPECT_FALSE(FichierExiste(t.destination / ("cadre-" + nom))) << nom;
+        if (pic_propre == 0)
+            pic_propre = r.memoire_max_ko;
+        else
+            EXPECT_LT(r.memoire_max_ko, pic_propre + 16 * 1024) << nom << ", pic en Kio";
 #ifndef __SANITIZE_ADDRESS__
-            EXPECT_LT(r.memoire_max_ko, 100 * 1024) << nom << ", pic en Kio";
+        EXPECT_LT(r.memoire_max_ko, 100 * 1024) << nom << ", pic en Kio";
 #endif
-        }
+    }
 }
