@@ -225,11 +225,7 @@ std::vector<std::string> PhotosFaites(const std::string& repertoire)
     {
         // Stored on its side: read whole and turned upright.
         Magick::Image image = bruit(600, 400);
-        const std::string exif = std::string("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0"
-                                             "\x06\0\0\0\0\0\0\0",
-                                             32);
-        image.profile("EXIF", Magick::Blob(exif.data(), exif.size()));
-        image.orientation(Magick::RightTopOrientation);
+        imagestest::Oriente(image, 6);
         chemins.push_back(repertoire + "/tournee.jpg");
         imagestest::EcritImage(image, chemins.back());
     }

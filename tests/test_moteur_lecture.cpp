@@ -71,40 +71,6 @@ long long OctetsLus()
     return -1;
 }
 
-// An EXIF block holding only the orientation.
-Magick::Blob ExifOrientation(int orientation)
-{
-    std::string exif("Exif\0\0", 6);
-    const unsigned char tiff[] = {'I',
-                                  'I',
-                                  42,
-                                  0,
-                                  8,
-                                  0,
-                                  0,
-                                  0,
-                                  1,
-                                  0,
-                                  0x12,
-                                  0x01,
-                                  3,
-                                  0,
-                                  1,
-                                  0,
-                                  0,
-                                  0,
-                                  static_cast<unsigned char>(orientation),
-                                  0,
-                                  0,
-                                  0,
-                                  0,
-                                  0,
-                                  0,
-                                  0};
-    exif.append(reinterpret_cast<const char*>(tiff), sizeof tiff);
-    return Magick::Blob(exif.data(), exif.size());
-}
-
 // A 300 x 200 photo stored with an EXIF orientation: four flat quarters, red
 // top left, green top right, blue bottom left, white bottom right.
 void EcritPhotoOrientee(const std::string& chemin, int orientation)
@@ -116,8 +82,7 @@ void EcritPhotoOrientee(const std::string& chemin, int orientation)
     image.draw(Magick::DrawableRectangle(150, 0, 299, 99));
     image.fillColor("blue");
     image.draw(Magick::DrawableRectangle(0, 100, 149, 199));
-    image.profile("EXIF", ExifOrientation(orientation));
-    image.orientation(static_cast<Magick::OrientationType>(orientation));
+    imagestest::Oriente(image, orientation);
     image.quality(95);
     imagestest::EcritImage(image, chemin);
 }

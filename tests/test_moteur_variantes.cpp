@@ -210,11 +210,7 @@ TEST(Variantes, OctetsEnTropFinManquanteEtPhotoCoupee)
     progressive.interlaceType(Magick::PlaneInterlace);
     imagestest::EcritImage(progressive, t.source / "progressive.jpg");
     Magick::Image tournee = Bruitee(300, 200);
-    const std::string exif = std::string("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0"
-                                         "\x06\0\0\0\0\0\0\0",
-                                         32);
-    tournee.profile("EXIF", Magick::Blob(exif.data(), exif.size()));
-    tournee.orientation(Magick::RightTopOrientation);
+    imagestest::Oriente(tournee, 6);
     imagestest::EcritImage(tournee, t.source / "tournee.jpg");
     const std::string propre = Octets(t.source / "propre.jpg"),
                       prog = Octets(t.source / "progressive.jpg"),

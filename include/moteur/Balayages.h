@@ -6,14 +6,11 @@
 // The scans a JPEG stream holds, read from its markers.
 namespace moteur
 {
-// True when the scans among the `n` bytes at `p` bring every coefficient of
-// every component of the frame to its full precision: nothing but the end
-// marker can be missing after them (the decoder tells whether the last
-// scan's data is whole).
-bool BalayagesComplets(const unsigned char* p, size_t n);
-
-// True when the `n` bytes at `p` hold no end-of-image marker.
-bool SansMarqueurDeFin(const unsigned char* p, size_t n);
+// True when the `n` bytes at `p` hold no end-of-image marker and their scans
+// bring every coefficient of every component of the frame to its full
+// precision: only the end marker is missing (the decoder tells whether the
+// last scan's data is whole).
+bool SeuleLaFinManque(const unsigned char* p, size_t n);
 } // namespace moteur
 
 #endif

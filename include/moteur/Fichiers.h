@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -21,10 +22,15 @@ struct FinDuFlux
     bool dans_les_donnees = false;
 };
 
+// A marker segment met on the way: its marker, its body and the body's size.
+using SegmentJpeg = std::function<void(unsigned char, const unsigned char*, size_t)>;
+
 // The length of the JPEG stream at `p` up to and including its end-of-image
 // marker, once that is among the `n` bytes; 0 while more bytes are needed
-// (`etat` keeps where to go on from when `n` grows).
-size_t LongueurJpeg(const unsigned char* p, size_t n, FinDuFlux& etat);
+// (`etat` keeps where to go on from when `n` grows). `segment`, when given,
+// is called for each segment whose body is among the `n` bytes.
+size_t LongueurJpeg(const unsigned char* p, size_t n, FinDuFlux& etat,
+                    const SegmentJpeg& segment = {});
 
 // Reads the JPEG stream of the file at exactly `chemin`, up to its end marker,
 // into `blob`, keeping its identity;

@@ -86,8 +86,7 @@ void OteLesAvertissementsSansPerte(MagickCore::ExceptionInfo* exception, const M
                 autres = true;
         });
     const auto* octets = static_cast<const unsigned char*>(blob.data());
-    const bool fin_seule = fin && !autres && SansMarqueurDeFin(octets, blob.length()) &&
-                           BalayagesComplets(octets, blob.length());
+    const bool fin_seule = fin && !autres && SeuleLaFinManque(octets, blob.length());
     MagickCore::ExceptionInfo* gardees = MagickCore::AcquireExceptionInfo();
     chaque(
         [&](const MagickCore::ExceptionInfo* p)
@@ -140,7 +139,7 @@ size_t LigneDecodee(const MagickCore::Image*, const void* pixels, const size_t c
 // them: a grey image is written with one unless its options ask for true
 // colour (a colour was drawn on it, even one that painted nothing); an sRGB
 // image with one once a scan finds its pixels all grey (the coder's own
-// scan, which it then no longer makes).
+// test, which then finds the image grey at once).
 int ComposantesEcrites(Magick::Image& image)
 {
     MagickCore::Image* im = image.image();

@@ -19,7 +19,7 @@ std::string RaisonSysteme(const char* action, const std::string& chemin, int num
     return std::string(action) + " le fichier " + chemin + " (" + std::strerror(numero) + ")";
 }
 
-size_t LongueurJpeg(const unsigned char* p, size_t n, FinDuFlux& etat)
+size_t LongueurJpeg(const unsigned char* p, size_t n, FinDuFlux& etat, const SegmentJpeg& segment)
 {
     size_t& i = etat.position;
     for (;;)
@@ -54,7 +54,11 @@ size_t LongueurJpeg(const unsigned char* p, size_t n, FinDuFlux& etat)
         }
         if (i + 4 > n)
             return 0;
-        i += 2 + ((static_cast<size_t>(p[i + 2]) << 8) | p[i + 3]);
+        const size_t longueur = (static_cast<size_t>(p[i + 2]) << 8) | p[i + 3];
+        const size_t corps = longueur >= 2 ? longueur - 2 : 0;
+        if (segment && i + 4 + corps <= n)
+            segment(marqueur, p + i + 4, corps);
+        i += 2 + longueur;
         etat.dans_les_donnees = marqueur == 0xDA;
         if (i > n)
             return 0;

@@ -25,6 +25,15 @@ RepertoireTemporaire::~RepertoireTemporaire()
     fs::remove_all(chemin, ec);
 }
 
+void Oriente(Magick::Image& image, int orientation)
+{
+    // A little-endian TIFF header, then one entry: tag 0x0112, SHORT, count 1.
+    std::string exif("Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 24);
+    exif += {static_cast<char>(orientation), 0, 0, 0, 0, 0, 0, 0};
+    image.profile("EXIF", Magick::Blob(exif.data(), exif.size()));
+    image.orientation(static_cast<Magick::OrientationType>(orientation));
+}
+
 void EcritImage(Magick::Image image, const std::string& chemin)
 {
     // Encode to a blob, then write the bytes ourselves: the name stays literal.

@@ -31,6 +31,10 @@ void EcritJpegUni(const std::string& chemin, unsigned largeur, unsigned hauteur,
 // interpreting characters of the name.
 void EcritImage(Magick::Image image, const std::string& chemin);
 
+// Marks `image` as stored with this EXIF orientation (2 to 8: on its side or
+// mirrored): an EXIF block holding only the orientation, and the orientation.
+void Oriente(Magick::Image& image, int orientation);
+
 // Reads an image without IM interpreting characters of the name.
 Magick::Image LitImage(const std::string& chemin);
 
