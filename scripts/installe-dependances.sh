@@ -7,7 +7,7 @@ set -eu
 
 PAQUETS="build-essential cmake pkg-config make
 libwxgtk3.2-dev libgtk-3-dev wx3.2-i18n locales
-libmagick++-6.q16-dev imagemagick-6.q16 libmagickcore-6.q16-6-extra
+libmagick++-6.q16-dev imagemagick-6.q16 libmagickcore-6.q16-6-extra libjpeg62-turbo-dev
 googletest libgtest-dev
 xvfb xauth x11-utils openbox
 fonts-dejavu-core fontconfig gsfonts ghostscript

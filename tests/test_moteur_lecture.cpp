@@ -1,10 +1,12 @@
 // Reading a photo: the library started and bounded, JPEG content only,
 // declared-size bombs, rotated photos, CMYK photos.
+#include "EncodageJpeg.h"
 #include "MoteurTest.h"
 #include "moteur/Bibliotheque.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -109,7 +111,8 @@ TEST(Lecture, BibliothequeDemarreeAvecSesLimites)
     EXPECT_EQ(moteur::EchecBibliotheque(), "");
     EXPECT_EQ(Magick::ResourceLimits::width(), 32000u);
     EXPECT_EQ(Magick::ResourceLimits::height(), 32000u);
-    EXPECT_EQ(Magick::ResourceLimits::area(), 160000000u);
+    // The library refuses an area equal to its limit.
+    EXPECT_EQ(Magick::ResourceLimits::area(), 160000001u);
     EXPECT_GE(Magick::ResourceLimits::memory(), 2ull << 30);
     EXPECT_GE(Magick::ResourceLimits::map(), 2ull << 30);
     EXPECT_EQ(Magick::ResourceLimits::disk(), 1ull << 30);
@@ -122,7 +125,8 @@ TEST(Lecture, BibliothequeDemarreeAvecSesLimites)
 }
 
 // Headers that claim an absurd size are refused from the header alone, with
-// a French reason; a large real photograph is still framed.
+// a French reason, from one pixel past the limits on; large real photographs
+// are still framed, exactly at the limits too.
 TEST(Lecture, TailleAnnonceeDemesureeRefusee)
 {
     Essai t;
@@ -133,7 +137,8 @@ TEST(Lecture, TailleAnnonceeDemesureeRefusee)
     {
         unsigned largeur, hauteur;
     };
-    for (const Cas& c : {Cas{60000, 60000}, Cas{16000, 16000}, Cas{40000, 100}, Cas{100, 33000}})
+    for (const Cas& c : {Cas{60000, 60000}, Cas{16000, 16000}, Cas{40000, 100}, Cas{100, 33000},
+                         Cas{16000, 10001}})
     {
         imagestest::EcritFichier(t.source / "bombe.jpg", JpegAnnoncant(c.largeur, c.hauteur));
         EXPECT_EQ(U(t.e.Encadre("bombe.jpg")),
@@ -143,13 +148,38 @@ TEST(Lecture, TailleAnnonceeDemesureeRefusee)
     }
     EXPECT_TRUE(t.Ecrits().empty());
 
-    // 11000 x 11000, 121 megapixels.
-    t.Source("grande.jpg", 11000, 11000, 90, 120, 150);
-    EXPECT_EQ(t.e.Encadre("grande.jpg"), "");
-    const std::string octets = Octets(t.destination / "cadre-grande.jpg");
-    Magick::Image ecrite;
-    ecrite.ping(Magick::Blob(octets.data(), octets.size()));
-    EXPECT_EQ(ecrite.columns(), 11220u);
+    struct Reelle
+    {
+        unsigned largeur, hauteur;
+        std::vector<double> cadres;
+        unsigned largeur_ecrite, hauteur_ecrite;
+    };
+    for (const Reelle& r : {
+             Reelle{11000, 11000, {1}, 11220, 11220}, // 121 megapixels
+             Reelle{32000, 5000, {}, 32000, 5000},    // the side and the area, exactly
+             Reelle{15688, 9688, {1}, 16000, 10000},  // exactly the area once framed
+         })
+    {
+        imagestest::ReglagesJpeg reglages;
+        reglages.largeur = r.largeur;
+        reglages.hauteur = r.hauteur;
+        reglages.qualite = 50;
+        reglages.pixels = [&r](unsigned, unsigned char* ligne)
+        {
+            for (unsigned x = 0; x < r.largeur; ++x)
+                std::memcpy(ligne + 3 * x, "\x5a\x78\x96", 3);
+        };
+        imagestest::EcritFichier(t.source / "grande.jpg", imagestest::EncodeJpeg(reglages));
+        ASSERT_TRUE(t.e.SetPourcentagesCadres(r.cadres));
+        t.e.SetCouleursCadres(std::vector<wxColour>(r.cadres.size(), wxColour(0, 0, 0)));
+        t.e.SetCouleursAutoCadres(std::vector<bool>(r.cadres.size(), false));
+        EXPECT_EQ(U(t.e.Encadre("grande.jpg")), "") << r.largeur << " × " << r.hauteur;
+        Magick::Image ecrite;
+        ecrite.ping(t.destination / "cadre-grande.jpg");
+        EXPECT_EQ(ecrite.columns(), r.largeur_ecrite);
+        EXPECT_EQ(ecrite.rows(), r.hauteur_ecrite);
+        fs::remove(t.destination / "cadre-grande.jpg");
+    }
 }
 
 // Only JPEG content is decoded: any other content named .jpg is refused after

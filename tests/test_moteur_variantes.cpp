@@ -1,6 +1,7 @@
 // Photo variants that cameras, scanners and phones write: a grey photo with
 // a Gray colour profile, bytes skipped before a marker, a photo cut short, a
 // photo too large once framed, a file much larger than its photo.
+#include "EncodageJpeg.h"
 #include "Lancement.h"
 #include "MoteurTest.h"
 #include "moteur/Fichiers.h"
@@ -199,9 +200,12 @@ TEST(Variantes, ProfilSelonLesComposantesEcrites)
 
 // Bytes skipped before a marker (some cameras write them) and a missing end
 // marker leave the photo whole: framed as the whole photo is, baseline,
-// progressive or read whole to be turned upright. A photo cut inside its
-// data, or before its last scan, is refused, with the library's words naming
-// it, not the program.
+// progressive, read whole to be turned upright, or in scans of one component
+// each. A photo cut inside its data, or before its last scan, is refused,
+// with the library's words naming it, not the program; so is one whose scans
+// fill fewer components than their ids name, and an arithmetic-coded one
+// without its end marker, whose cut the decoder does not see. Whole, an
+// arithmetic-coded photo is framed as the same photo Huffman-coded.
 TEST(Variantes, OctetsEnTropFinManquanteEtPhotoCoupee)
 {
     Essai t;
@@ -253,6 +257,11 @@ TEST(Variantes, OctetsEnTropFinManquanteEtPhotoCoupee)
                       attendu_prog = Octets(t.destination / "cadre-progressive.jpg"),
                       attendu_debout = Octets(t.destination / "cadre-tournee.jpg");
     ASSERT_NE(attendu_debout, attendu);
+    // One photo encoded by libjpeg itself in other codings and scans, each
+    // decoded to the same pixels when whole.
+    imagestest::EcritFichier(t.source / "huffman.jpg", imagestest::EncodeJpeg({}));
+    ASSERT_EQ(t.e.Encadre("huffman.jpg"), "");
+    const std::string attendu_lj = Octets(t.destination / "cadre-huffman.jpg");
 
     struct Cas
     {
@@ -260,7 +269,7 @@ TEST(Variantes, OctetsEnTropFinManquanteEtPhotoCoupee)
         const std::string* attendu; // the whole photo's output when framed
         std::string texte;          // else found in the message
     };
-    const std::vector<Cas> cas = {
+    std::vector<Cas> cas = {
         {"avant-fin.jpg", &attendu, ""},
         {"avant-donnees.jpg", &attendu, ""},
         {"zero-avant-tables.jpg", &attendu, ""},
@@ -281,6 +290,90 @@ TEST(Variantes, OctetsEnTropFinManquanteEtPhotoCoupee)
         {"sans-donnees.jpg", nullptr, "`sans-donnees.jpg'"},
         {"entete-coupee.jpg", nullptr, "`entete-coupee.jpg'"},
     };
+    using imagestest::ReglagesJpeg;
+    const std::vector<imagestest::Balayage> separes = {{{0}}, {{1}}, {{2}}};
+    struct Codage
+    {
+        const char* nom;
+        std::function<void(ReglagesJpeg&)> regle;
+        const char* entiere;    // the whole photo's refusal, "" when framed
+        bool sans_fin_encadree; // without its end marker alone
+    };
+    const std::vector<Codage> codages = {
+        {"huffman", [](ReglagesJpeg&) {}, "", true},
+        {"separes", [&](ReglagesJpeg& r) { r.balayages = separes; }, "", true},
+        // One scan of all three: the decoder gives each its own component.
+        {"ids-entrelaces",
+         [](ReglagesJpeg& r) {
+             r.identifiants = {1, 1, 2};
+         },
+         "", true},
+        // Each scan goes to the first component: the colour scans fill it again.
+        {"ids-partages",
+         [&](ReglagesJpeg& r)
+         {
+             r.balayages = separes;
+             r.identifiants = {1, 1, 1};
+         },
+         "Corrupt JPEG data: premature end of data segment", false},
+        {"arith", [](ReglagesJpeg& r) { r.arithmetique = true; }, "", false},
+        {"arith-progressive", [](ReglagesJpeg& r) { r.arithmetique = r.progressif = true; }, "",
+         false},
+        {"arith-redemarrages",
+         [](ReglagesJpeg& r)
+         {
+             r.arithmetique = true;
+             r.redemarrage = 7;
+         },
+         "", false},
+        {"arith-separes",
+         [&](ReglagesJpeg& r)
+         {
+             r.arithmetique = true;
+             r.balayages = separes;
+         },
+         "", false},
+    };
+    // Whole, without the end marker, cut inside the last scan's data (as
+    // silently as the arithmetic decoder allows), cut just past the first
+    // scan's header, and the first scan alone.
+    std::vector<std::string> noms;
+    std::vector<const char*> refus;
+    for (const Codage& c : codages)
+    {
+        ReglagesJpeg r;
+        c.regle(r);
+        const std::string o = imagestest::EncodeJpeg(r);
+        ASSERT_EQ(o.substr(o.size() - 2), "\xFF\xD9") << c.nom;
+        const size_t premier = o.find("\xFF\xDA"), second = o.find("\xFF\xDA", premier + 2);
+        ASSERT_LT(o.rfind("\xFF\xDA") + 14, o.size() - 42) << c.nom; // a cut inside the data
+        const size_t entete = premier + 2 +
+                              (static_cast<unsigned char>(o[premier + 2]) << 8 |
+                               static_cast<unsigned char>(o[premier + 3]));
+        std::vector<std::pair<std::string, std::string>> variantes = {
+            {"", o},
+            {"-sans-fin", sans_fin(o)},
+            {"-coupee", sans_fin(o, 42)},
+            {"-apres-entete", o.substr(0, entete)},
+        };
+        if (second != std::string::npos)
+            variantes.push_back({"-premier-balayage", o.substr(0, second)});
+        for (const auto& v : variantes)
+        {
+            noms.push_back(c.nom + v.first + ".jpg");
+            imagestest::EcritFichier(t.source / noms.back(), v.second);
+            const bool encadree = v.first.empty() ? *c.entiere == '\0'
+                                                  : v.first == "-sans-fin" && c.sans_fin_encadree;
+            // A refused whole photo's complaint comes first once its second scan is read.
+            const bool un_balayage = v.first == "-apres-entete" || v.first == "-premier-balayage";
+            refus.push_back(encadree                     ? nullptr
+                            : *c.entiere && !un_balayage ? c.entiere
+                                                         : "Premature end of JPEG file");
+        }
+    }
+    for (size_t i = 0; i < noms.size(); ++i)
+        cas.push_back({noms[i].c_str(), refus[i] ? nullptr : &attendu_lj,
+                       refus[i] ? std::string(refus[i]) + " `" + noms[i] + "'" : ""});
     for (const Cas& c : cas)
     {
         const std::string message = U(t.e.Encadre(c.nom));

@@ -6,10 +6,10 @@
 // The scans a JPEG stream holds, read from its markers.
 namespace moteur
 {
-// True when the `n` bytes at `p` hold no end-of-image marker and their scans
-// bring every coefficient of every component of the frame to its full
-// precision: only the end marker is missing (the decoder tells whether the
-// last scan's data is whole).
+// True when the `n` bytes at `p` hold no end-of-image marker, their data is
+// Huffman-coded and their scans bring every coefficient of every component of
+// the frame, as the decoder assigns them, to its full precision: only the end
+// marker is missing (the decoder tells whether the last scan's data is whole).
 bool SeuleLaFinManque(const unsigned char* p, size_t n);
 } // namespace moteur
 

@@ -2,6 +2,7 @@
 
 #include "moteur/Fichiers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -10,9 +11,10 @@ namespace moteur
 bool SeuleLaFinManque(const unsigned char* p, size_t n)
 {
     constexpr uint64_t tous = ~uint64_t(0); // the 64 coefficients of a block
+    constexpr size_t par_balayage = 4;      // components a scan may hold
     std::vector<unsigned char> identifiants;
     std::vector<uint64_t> couverts; // by component of the frame
-    bool progressif = false;
+    bool progressif = false, arithmetique = false, valide = true;
     auto segment = [&](unsigned char marqueur, const unsigned char* s, size_t corps)
     {
         const bool trame = marqueur >= 0xC0 && marqueur <= 0xCF && marqueur != 0xC4 &&
@@ -21,6 +23,7 @@ bool SeuleLaFinManque(const unsigned char* p, size_t n)
         {
             progressif =
                 marqueur == 0xC2 || marqueur == 0xC6 || marqueur == 0xCA || marqueur == 0xCE;
+            arithmetique = marqueur >= 0xC9;
             for (size_t c = 0; c < s[5] && 6 + 3 * c < corps; ++c)
                 identifiants.push_back(s[6 + 3 * c]);
             couverts.assign(identifiants.size(), 0);
@@ -38,13 +41,28 @@ bool SeuleLaFinManque(const unsigned char* p, size_t n)
                 for (unsigned k = debut; k <= fin && k < 64; ++k)
                     bande |= uint64_t(1) << k;
         }
-        for (size_t c = 0; c < ns; ++c)
-            for (size_t j = 0; j < identifiants.size(); ++j)
-                if (identifiants[j] == s[1 + 2 * c])
-                    couverts[j] |= bande;
+        // As the decoder does, each component of the scan goes to the first
+        // component of the frame with its id from its own place in the scan on
+        // (among the first four), once in a scan: it fills that one alone,
+        // whatever others share its id.
+        const size_t places = std::min(identifiants.size(), par_balayage);
+        std::vector<size_t> donnees;
+        for (size_t c = 0; c < ns && valide; ++c)
+        {
+            size_t j = c;
+            while (j < places && identifiants[j] != s[1 + 2 * c])
+                ++j;
+            valide = j < places && std::find(donnees.begin(), donnees.end(), j) == donnees.end();
+            if (valide)
+                couverts[j] |= bande;
+            donnees.push_back(j);
+        }
     };
     FinDuFlux etat;
-    if (LongueurJpeg(p, n, etat, segment) != 0 || identifiants.empty())
+    // Arithmetic-coded data gives no sign of its end: the decoder reads zeros
+    // past the bytes there are, without a word, so that a cut cannot be told
+    // from a stream whole but for its end marker.
+    if (LongueurJpeg(p, n, etat, segment) != 0 || identifiants.empty() || arithmetique || !valide)
         return false;
     for (uint64_t c : couverts)
         if (c != tous)

@@ -145,6 +145,13 @@ private:
     std::string chemin;
 };
 
+// The library refuses an area equal to its limit: one pixel more lets it take
+// an image at exactly the program's.
+MagickCore::MagickSizeType AireBibliotheque(const Limites& l)
+{
+    return l.aire + 1;
+}
+
 std::string Ligne(const char* nom, MagickCore::MagickSizeType valeur)
 {
     return std::string("  <policy domain=\"resource\" name=\"") + nom + "\" value=\"" +
@@ -165,7 +172,7 @@ std::string LimitesEnVigueur(const Limites& l)
     };
     compare("largeur", l.cote, Magick::ResourceLimits::width());
     compare("hauteur", l.cote, Magick::ResourceLimits::height());
-    compare("aire", l.aire, Magick::ResourceLimits::area());
+    compare("aire", AireBibliotheque(l), Magick::ResourceLimits::area());
     compare("mémoire", l.memoire, Magick::ResourceLimits::memory());
     compare("projection", l.memoire, Magick::ResourceLimits::map());
     compare("disque", l.disque, Magick::ResourceLimits::disk());
@@ -193,7 +200,7 @@ void PrepareBibliotheque()
                        {
                            const std::string texte =
                                "<policymap>\n" + Ligne("width", l.cote) + Ligne("height", l.cote) +
-                               Ligne("area", l.aire) + Ligne("memory", l.memoire) +
+                               Ligne("area", AireBibliotheque(l)) + Ligne("memory", l.memoire) +
                                Ligne("map", l.memoire) + Ligne("disk", l.disque) +
                                Ligne("thread", l.fils) + "</policymap>\n";
                            FILE* f = std::fopen((politique + "/policy.xml").c_str(), "we");
@@ -213,7 +220,7 @@ void PrepareBibliotheque()
                        // Setting a limit reads the policies: still ours first here.
                        Magick::ResourceLimits::width(l.cote);
                        Magick::ResourceLimits::height(l.cote);
-                       Magick::ResourceLimits::area(l.aire);
+                       Magick::ResourceLimits::area(AireBibliotheque(l));
                        Magick::ResourceLimits::memory(l.memoire);
                        Magick::ResourceLimits::map(l.memoire);
                        Magick::ResourceLimits::disk(l.disque);
