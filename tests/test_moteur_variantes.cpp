@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <random>
@@ -337,8 +338,7 @@ TEST(Variantes, OctetsEnTropFinManquanteEtPhotoCoupee)
     // Whole, without the end marker, cut inside the last scan's data (as
     // silently as the arithmetic decoder allows), cut just past the first
     // scan's header, and the first scan alone.
-    std::vector<std::string> noms;
-    std::vector<const char*> refus;
+    std::deque<std::string> noms; // the cases' names, where they stay
     for (const Codage& c : codages)
     {
         ReglagesJpeg r;
@@ -366,14 +366,12 @@ TEST(Variantes, OctetsEnTropFinManquanteEtPhotoCoupee)
                                                   : v.first == "-sans-fin" && c.sans_fin_encadree;
             // A refused whole photo's complaint comes first once its second scan is read.
             const bool un_balayage = v.first == "-apres-entete" || v.first == "-premier-balayage";
-            refus.push_back(encadree                     ? nullptr
-                            : *c.entiere && !un_balayage ? c.entiere
-                                                         : "Premature end of JPEG file");
+            const std::string refus =
+                *c.entiere && !un_balayage ? c.entiere : "Premature end of JPEG file";
+            cas.push_back({noms.back().c_str(), encadree ? &attendu_lj : nullptr,
+                           encadree ? "" : refus + " `" + noms.back() + "'"});
         }
     }
-    for (size_t i = 0; i < noms.size(); ++i)
-        cas.push_back({noms[i].c_str(), refus[i] ? nullptr : &attendu_lj,
-                       refus[i] ? std::string(refus[i]) + " `" + noms[i] + "'" : ""});
     for (const Cas& c : cas)
     {
         const std::string message = U(t.e.Encadre(c.nom));
