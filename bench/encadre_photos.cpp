@@ -6,15 +6,16 @@
 //   encadre_photos [--cadre PERCENT R,G,B|auto]... [--signature TEXT PERCENT CORNER R,G,B]
 //                  --sortie DIRECTORY PREFIX QUALITY LONG_SIDE [--sortie ...]... -- PHOTO...
 //
-// LONG_SIDE 0 leaves the image unscaled; CORNER is "Bas-Droite" or "Haut-Droite".
-// Exits with status 1 and the engine's message at the first failure, 2 on a
-// bad command line.
+// LONG_SIDE 0 leaves the image unscaled, a negative one is refused; CORNER is
+// "Bas-Droite" or "Haut-Droite". Exits with status 1 and the engine's message
+// at the first failure, 2 on a bad command line.
 #include "Encadreur.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -101,8 +102,11 @@ int main(int argc, char** argv)
         else if (option == "--sortie")
         {
             char** a = arguments(4);
+            const double cote = Nombre(a[3]);
+            if (!(cote >= 0 && cote <= std::numeric_limits<int>::max()))
+                Usage("grand côté refusé");
             sorties.push_back({wxString::FromUTF8(a[0]), wxString::FromUTF8(a[1]),
-                               static_cast<int>(Nombre(a[2])), static_cast<int>(Nombre(a[3]))});
+                               static_cast<int>(Nombre(a[2])), static_cast<int>(cote)});
         }
         else if (option == "--")
         {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <thread>
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -369,6 +370,15 @@ TEST(Dominante, FilsImpossiblesADemarrerMemeResultat)
         Magick::Image image = ImageDePixels(cote, cote, px);
         image.getConstPixels(0, 0, cote, cote);
         Encadreur e; // the library started and bounded as for a run
+
+        // Threads get 8 MiB stacks whatever the user's stack limit (unlimited
+        // gives 2 MiB, which the room below would hold).
+        pthread_attr_t pile;
+        pthread_attr_init(&pile);
+        pthread_attr_setstacksize(&pile, 8u << 20);
+        if (pthread_setattr_default_np(&pile) != 0)
+            std::_Exit(3);
+        pthread_attr_destroy(&pile);
 
         // Room for the counting table and a few MiB more: no 8 MiB thread stack.
         std::ifstream statm("/proc/self/statm");

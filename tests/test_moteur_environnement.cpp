@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -35,6 +39,58 @@ std::set<std::string> RepertoiresDePolitique()
             closedir(d);
         }
     return noms;
+}
+
+// Those of `apparus` still there after a minute at most, once every start
+// that may have made them has ended. Other processes start meanwhile (the
+// user's, other tests'): each of their directories goes at the end of its own
+// set-up, while one that a case left stays.
+std::set<std::string> Restes(std::set<std::string> apparus)
+{
+    for (int attente = 0; attente < 6000 && !apparus.empty(); ++attente)
+    {
+        for (auto r = apparus.begin(); r != apparus.end();)
+        {
+            std::error_code ec;
+            r = fs::exists(*r, ec) || ec ? std::next(r) : apparus.erase(r);
+        }
+        if (!apparus.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return apparus;
+}
+
+// The set-up directories that were not in `avant`.
+std::set<std::string> Nouveaux(const std::set<std::string>& avant)
+{
+    std::set<std::string> nouveaux;
+    for (const std::string& r : RepertoiresDePolitique())
+        if (!avant.count(r))
+            nouveaux.insert(r);
+    return nouveaux;
+}
+
+// The processes that `pid` has started and that still run.
+std::vector<pid_t> Enfants(pid_t pid)
+{
+    std::ifstream liste("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                        "/children");
+    std::vector<pid_t> enfants;
+    for (pid_t enfant; liste >> enfant;)
+        enfants.push_back(enfant);
+    return enfants;
+}
+
+// Whether `pid` still runs (an ended process that no one has reaped does not).
+bool EnCours(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string ligne;
+    if (!std::getline(stat, ligne))
+        return false;
+    const size_t fin_du_nom = ligne.rfind(')');
+    return fin_du_nom != std::string::npos && fin_du_nom + 2 < ligne.size() &&
+           ligne[fin_du_nom + 2] != 'Z' && ligne[fin_du_nom + 2] != 'X';
 }
 
 // A source with a 17000-pixel-wide photo (past the system policy's 16000) and
@@ -95,7 +151,8 @@ TEST(Environnement, LimitesQuelQueSoitLEnvironnement)
     const std::string programme = racine / "encadre_photos";
     fs::copy_file(ENCADRE_PHOTOS, programme);
     chmod(programme.c_str(), 0755);
-    const std::set<std::string> avant = RepertoiresDePolitique();
+    // The set-up directories that appear during each case, and the case.
+    std::map<std::string, std::string> apparus;
     for (const Cas& c : cas)
     {
         if (c.uid >= 0 && geteuid() != 0 && geteuid() != static_cast<uid_t>(c.uid))
@@ -105,8 +162,11 @@ TEST(Environnement, LimitesQuelQueSoitLEnvironnement)
             continue;
         }
         fs::remove(p.destination / "cadre-large.jpg");
+        const std::set<std::string> avant = RepertoiresDePolitique();
         const lancementtest::Resultat r = Lance(c.uid >= 0 ? programme : ENCADRE_PHOTOS,
                                                 p.Arguments(), Environnement(c.env), c.uid);
+        for (const std::string& n : Nouveaux(avant))
+            apparus.emplace(n, c.nom);
         EXPECT_EQ(r.code, 0) << c.nom << ": " << r.erreurs;
         ASSERT_TRUE(FichierExiste(p.destination / "cadre-large.jpg")) << c.nom;
         Magick::Image ecrite = imagestest::LitImage(p.destination / "cadre-large.jpg");
@@ -114,7 +174,11 @@ TEST(Environnement, LimitesQuelQueSoitLEnvironnement)
     }
     EXPECT_TRUE(fs::is_empty(lecture_seule));
     EXPECT_TRUE(fs::is_empty(deux_points));
-    EXPECT_EQ(RepertoiresDePolitique(), avant);
+    std::set<std::string> noms;
+    for (const auto& a : apparus)
+        noms.insert(a.first);
+    for (const std::string& r : Restes(noms))
+        ADD_FAILURE() << r << " laissé par le cas « " << apparus.at(r) << " »";
 }
 
 // A start killed while its policy directory exists leaves nothing behind: the
@@ -138,30 +202,28 @@ TEST(Environnement, DemarrageTueSansReste)
             _exit(127);
         }
         ASSERT_GT(pid, 0);
-        // Watches for the directory of this start, and kills the start then.
-        std::set<std::string> nouveaux;
+        // Kills the start once a new directory is there while its watcher runs.
+        // The directory may be another process's: then the start is killed
+        // earlier in its set-up, and must leave nothing either.
+        std::vector<pid_t> gardiens;
         int statut = 0;
-        while (nouveaux.empty() && waitpid(pid, &statut, WNOHANG) == 0)
-            for (const std::string& r : RepertoiresDePolitique())
-                if (!avant.count(r))
-                    nouveaux.insert(r);
-        if (nouveaux.empty())
-            continue; // the start was over before its directory was seen
+        while (gardiens.empty() && waitpid(pid, &statut, WNOHANG) == 0)
+            if (!Nouveaux(avant).empty())
+                gardiens = Enfants(pid);
+        if (gardiens.empty())
+            continue; // the start was over before a directory was seen
         kill(pid, SIGKILL);
         waitpid(pid, &statut, 0);
         ++tues;
-        // The watcher runs on: wait, without a deadline in the assertion, for it.
-        bool restes = true;
-        for (int attente = 0; attente < 1000 && restes; ++attente)
-        {
-            restes = false;
-            for (const std::string& r : nouveaux)
-                restes = restes || fs::exists(r);
-            if (restes)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        for (const std::string& r : nouveaux)
-            EXPECT_FALSE(fs::exists(r)) << r << " laissé par un démarrage tué";
+        // The watcher runs on until it has removed the directory: wait, without
+        // a deadline in the assertion, for it to end.
+        auto en_cours = [&gardiens]
+        { return std::any_of(gardiens.begin(), gardiens.end(), EnCours); };
+        for (int attente = 0; attente < 6000 && en_cours(); ++attente)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(en_cours()) << "le gardien d'un démarrage tué ne finit pas";
+        for (const std::string& r : Restes(Nouveaux(avant)))
+            ADD_FAILURE() << r << " laissé par un démarrage tué";
     }
     if (tues == 0)
         GTEST_SKIP() << "aucun démarrage n'a pu être tué pendant sa mise en place";

@@ -1,5 +1,6 @@
 // Engine settings: defaults, setters, accepted and refused values, texts, as
 // the framed files show them.
+#include "Lancement.h"
 #include "MoteurTest.h"
 
 #include <clocale>
@@ -277,6 +278,56 @@ TEST(Reglages, Redimensionnement)
         Magick::Image ecrite = LitImage(t.destination / "cadre-p.jpg");
         EXPECT_EQ(ecrite.columns(), largeur) << taille;
         EXPECT_EQ(ecrite.rows(), hauteur) << taille;
+    }
+}
+
+// The framing program of the benchmarks and tests: a value that it or the
+// engine refuses ends it with its usage and status 2, nothing written; a long
+// side of 0 leaves the photo unscaled.
+TEST(Reglages, LigneDeCommande)
+{
+    Essai t;
+    t.Source("p.jpg", 1000, 800);
+    struct Cas
+    {
+        const char *pourcentage, *couleur, *qualite, *cote;
+        std::string refus; // "" when framed
+        size_t largeur, hauteur;
+    };
+    for (const Cas& c : std::vector<Cas>{
+             {"1", "0,0,0", "90", "0", "", 1020, 820},
+             {"1", "0,0,0", "90", "510", "", 510, 410},
+             {"1", "0,0,0", "900", "0", "qualité refusée", 0, 0},
+             {"-1", "0,0,0", "90", "0", "pourcentages des cadres refusés", 0, 0},
+             {"1", "300,0,0", "90", "0", "couleur R,V,B attendue", 0, 0},
+             {"1", "0,0,0", "90", "-5", "grand côté refusé", 0, 0},
+             {"1", "0,0,0", "90", "-0.5", "grand côté refusé", 0, 0},
+             {"1", "0,0,0", "90", "1e10", "grand côté refusé", 0, 0},
+             {"1", "0,0,0", "90", "nan", "grand côté refusé", 0, 0},
+             {"1", "0,0,0", "90", "cinq", "nombre attendu", 0, 0},
+         })
+    {
+        const std::string cas =
+            std::string(c.pourcentage) + " " + c.couleur + " " + c.qualite + " " + c.cote;
+        std::filesystem::remove(t.destination / "cadre-p.jpg");
+        const lancementtest::Resultat r = lancementtest::Lance(
+            ENCADRE_PHOTOS,
+            {"--cadre", c.pourcentage, c.couleur, "--sortie", t.destination.Chemin(), "cadre-",
+             c.qualite, c.cote, "--", t.source / "p.jpg"},
+            lancementtest::Environnement({}));
+        if (c.refus.empty())
+        {
+            EXPECT_EQ(r.code, 0) << cas << ": " << r.erreurs;
+            ASSERT_TRUE(imagestest::FichierExiste(t.destination / "cadre-p.jpg")) << cas;
+            Magick::Image ecrite = LitImage(t.destination / "cadre-p.jpg");
+            EXPECT_EQ(ecrite.columns(), c.largeur) << cas;
+            EXPECT_EQ(ecrite.rows(), c.hauteur) << cas;
+            continue;
+        }
+        EXPECT_EQ(r.code, 2) << cas;
+        EXPECT_EQ(r.erreurs.rfind("encadre_photos: " + c.refus + "\nusage: encadre_photos ", 0), 0u)
+            << cas << ": " << r.erreurs;
+        EXPECT_TRUE(t.Ecrits().empty()) << cas;
     }
 }
 

@@ -476,17 +476,16 @@ TEST(Variantes, DonneesApresLaPhoto)
     const lancementtest::Resultat seule_seulement =
         lancementtest::Lance(ENCADRE_PHOTOS, arguments_seule, lancementtest::Environnement({}));
     EXPECT_EQ(seule_seulement.code, 0) << seule_seulement.erreurs;
-    EXPECT_LT(r.memoire_max_ko, seule_seulement.memoire_max_ko + 16 * 1024)
+    // Read whole, the file would take its 2 GiB more: the bound lies halfway,
+    // far from what the machine and the sanitizer's allocator change.
+    EXPECT_LT(r.memoire_max_ko, seule_seulement.memoire_max_ko + (1 << 20))
         << "pic de mémoire en Kio";
-#ifndef __SANITIZE_ADDRESS__
-    // The sanitizer's own memory would count too.
-    EXPECT_LT(r.memoire_max_ko, 100 * 1024) << "pic de mémoire en Kio";
-#endif
 }
 
 // A photo within the limits alone but not framed (12649 × 12649, just under
 // 160 megapixels, with three 1.5 % frames) is refused from its header, before
-// its 1.25 GB are decoded; unframed, it is framed.
+// its 1.25 GB are decoded, with the memory of a small photo; unframed, it is
+// framed.
 TEST(Variantes, TropGrandeUneFoisEncadree)
 {
     Essai t; // the library started with the program's limits
@@ -508,13 +507,24 @@ TEST(Variantes, TropGrandeUneFoisEncadree)
                                            grand_cote, "--", t.source / "grande.jpg"});
         return lancementtest::Lance(ENCADRE_PHOTOS, arguments, lancementtest::Environnement({}));
     };
+    // Decoded, the photo would take 1.25 GB more than a small one: the bound
+    // lies halfway.
+    imagestest::EcritImage(Bruitee(96, 64), t.source / "petite.jpg");
+    std::vector<std::string> arguments_petite = cadres;
+    arguments_petite.insert(arguments_petite.end(), {"--sortie", t.destination.Chemin(), "cadre-",
+                                                     "90", "0", "--", t.source / "petite.jpg"});
+    const lancementtest::Resultat petite =
+        lancementtest::Lance(ENCADRE_PHOTOS, arguments_petite, lancementtest::Environnement({}));
+    ASSERT_EQ(petite.code, 0) << petite.erreurs;
+    const long borne = petite.memoire_max_ko + 600 * 1024;
+
     const lancementtest::Resultat refusee = lance(cadres, "0");
     EXPECT_EQ(refusee.code, 1);
     EXPECT_EQ(refusee.erreurs, "encadre_photos: " + OUVERTURE +
                                    "grande.jpg:  image trop grande: 12649 × 12649 pixels, "
                                    "13783 × 13783 avec les cadres (au plus 32000 pixels de "
                                    "côté et 160 mégapixels)\n");
-    EXPECT_LT(refusee.memoire_max_ko, 300 * 1024) << "pic de mémoire en Kio";
+    EXPECT_LT(refusee.memoire_max_ko, borne) << "pic de mémoire en Kio";
     EXPECT_FALSE(FichierExiste(t.destination / "cadre-grande.jpg"));
 
     // Scaled beyond the limits: refused from the header as well.
@@ -524,7 +534,7 @@ TEST(Variantes, TropGrandeUneFoisEncadree)
                                     "fois redimensionnée (au plus"),
               std::string::npos)
         << agrandie.erreurs;
-    EXPECT_LT(agrandie.memoire_max_ko, 300 * 1024) << "pic de mémoire en Kio";
+    EXPECT_LT(agrandie.memoire_max_ko, borne) << "pic de mémoire en Kio";
 
     const lancementtest::Resultat seule = lance({}, "0");
     ASSERT_EQ(seule.code, 0) << seule.erreurs;
@@ -535,7 +545,7 @@ TEST(Variantes, TropGrandeUneFoisEncadree)
 
 // A header declaring a size past the limits is read as the decoder reads it,
 // past the bytes it skips before the frame header: refused from it alone,
-// framed, scaled or not, with the memory of a small photo.
+// framed, scaled or not, with the memory of the small photo it holds.
 TEST(Variantes, TropGrandeDerriereDesOctetsSautes)
 {
     Essai t;
@@ -578,7 +588,6 @@ TEST(Variantes, TropGrandeDerriereDesOctetsSautes)
     };
     const std::vector<std::string> cadre_5 = {"--cadre", "5", "200,10,10"},
                                    cadre_3 = {"--cadre", "3", "0,0,0"};
-    // The clean header first: the memory of a refusal from the header.
     const std::vector<Cas> cas = {
         {"propre", 30000, 5000, cadre_5, "0", ", 33000 × 8000 avec les cadres"},
         {"zero", 30000, 5000, cadre_5, "0", ", 33000 × 8000 avec les cadres"},
@@ -590,7 +599,14 @@ TEST(Variantes, TropGrandeDerriereDesOctetsSautes)
     };
     const std::string limites = " (au plus 32000 pixels de côté et 160 mégapixels)";
     moteur::RendsLeTas();
-    long pic_propre = 0;
+    const lancementtest::Resultat seule = lancementtest::Lance(
+        ENCADRE_PHOTOS,
+        {"--sortie", t.destination.Chemin(), "cadre-", "90", "0", "--", t.source / "petite.jpg"},
+        lancementtest::Environnement({}));
+    ASSERT_EQ(seule.code, 0) << seule.erreurs;
+    // Decoded, the smallest of these photos (144 megapixels) would take 1.15 GB
+    // more than the small one: the bound lies halfway.
+    const long borne = seule.memoire_max_ko + 550 * 1024;
     for (const Cas& c : cas)
     {
         const std::string nom = std::string(c.saut) + "-" + std::to_string(c.largeur) + "x" +
@@ -606,12 +622,6 @@ TEST(Variantes, TropGrandeDerriereDesOctetsSautes)
                                  std::to_string(c.largeur) + " × " + std::to_string(c.hauteur) +
                                  " pixels" + c.depassement + limites + "\n");
         EXPECT_FALSE(FichierExiste(t.destination / ("cadre-" + nom))) << nom;
-        if (pic_propre == 0)
-            pic_propre = r.memoire_max_ko;
-        else
-            EXPECT_LT(r.memoire_max_ko, pic_propre + 16 * 1024) << nom << ", pic en Kio";
-#ifndef __SANITIZE_ADDRESS__
-        EXPECT_LT(r.memoire_max_ko, 100 * 1024) << nom << ", pic en Kio";
-#endif
+        EXPECT_LT(r.memoire_max_ko, borne) << nom << ", pic en Kio";
     }
 }
