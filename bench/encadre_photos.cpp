@@ -102,11 +102,15 @@ int main(int argc, char** argv)
         else if (option == "--sortie")
         {
             char** a = arguments(4);
-            const double cote = Nombre(a[3]);
+            // Outside an int, the cast would be undefined.
+            const double qualite = Nombre(a[2]), cote = Nombre(a[3]);
+            if (!(qualite >= std::numeric_limits<int>::min() &&
+                  qualite <= std::numeric_limits<int>::max()))
+                Usage("qualité refusée");
             if (!(cote >= 0 && cote <= std::numeric_limits<int>::max()))
                 Usage("grand côté refusé");
             sorties.push_back({wxString::FromUTF8(a[0]), wxString::FromUTF8(a[1]),
-                               static_cast<int>(Nombre(a[2])), static_cast<int>(cote)});
+                               static_cast<int>(qualite), static_cast<int>(cote)});
         }
         else if (option == "--")
         {
