@@ -48,6 +48,16 @@ double Nombre(const char* texte)
     return x;
 }
 
+// A number from `min` to the largest int, cut to an int; outside, the cast
+// would be undefined, and the command line is refused for `raison`.
+int Entier(const char* texte, int min, const char* raison)
+{
+    const double x = Nombre(texte);
+    if (!(x >= min && x <= std::numeric_limits<int>::max()))
+        Usage(raison);
+    return static_cast<int>(x);
+}
+
 wxColour Couleur(const char* texte)
 {
     int r, g, b;
@@ -102,15 +112,9 @@ int main(int argc, char** argv)
         else if (option == "--sortie")
         {
             char** a = arguments(4);
-            // Outside an int, the cast would be undefined.
-            const double qualite = Nombre(a[2]), cote = Nombre(a[3]);
-            if (!(qualite >= std::numeric_limits<int>::min() &&
-                  qualite <= std::numeric_limits<int>::max()))
-                Usage("qualité refusée");
-            if (!(cote >= 0 && cote <= std::numeric_limits<int>::max()))
-                Usage("grand côté refusé");
             sorties.push_back({wxString::FromUTF8(a[0]), wxString::FromUTF8(a[1]),
-                               static_cast<int>(qualite), static_cast<int>(cote)});
+                               Entier(a[2], std::numeric_limits<int>::min(), "qualité refusée"),
+                               Entier(a[3], 0, "grand côté refusé")});
         }
         else if (option == "--")
         {

@@ -501,20 +501,17 @@ TEST(Variantes, TropGrandeUneFoisEncadree)
     std::vector<std::string> cadres;
     for (int i = 0; i < 3; ++i)
         cadres.insert(cadres.end(), {"--cadre", "1.5", trois_cadres});
-    auto lance = [&](std::vector<std::string> arguments, const std::string& grand_cote)
+    auto lance = [&](std::vector<std::string> arguments, const std::string& grand_cote,
+                     const std::string& photo = "grande.jpg")
     {
         arguments.insert(arguments.end(), {"--sortie", t.destination.Chemin(), "cadre-", "90",
-                                           grand_cote, "--", t.source / "grande.jpg"});
+                                           grand_cote, "--", t.source / photo});
         return lancementtest::Lance(ENCADRE_PHOTOS, arguments, lancementtest::Environnement({}));
     };
     // Decoded, the photo would take 1.25 GB more than a small one: the bound
     // lies halfway.
     imagestest::EcritImage(Bruitee(96, 64), t.source / "petite.jpg");
-    std::vector<std::string> arguments_petite = cadres;
-    arguments_petite.insert(arguments_petite.end(), {"--sortie", t.destination.Chemin(), "cadre-",
-                                                     "90", "0", "--", t.source / "petite.jpg"});
-    const lancementtest::Resultat petite =
-        lancementtest::Lance(ENCADRE_PHOTOS, arguments_petite, lancementtest::Environnement({}));
+    const lancementtest::Resultat petite = lance(cadres, "0", "petite.jpg");
     ASSERT_EQ(petite.code, 0) << petite.erreurs;
     const long borne = petite.memoire_max_ko + 600 * 1024;
 
