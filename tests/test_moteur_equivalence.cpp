@@ -1,6 +1,7 @@
 // The framed files are byte for byte those of the border-by-border framing:
 // one full-size copy of the image per frame, as the library's own operations
 // give it, on real photographs and on photos made here.
+#include "EncodageJpeg.h"
 #include "MoteurTest.h"
 
 #include <filesystem>
@@ -94,7 +95,11 @@ std::string Reference(const std::string& chemin, const Reglages& r)
     const std::string octets = Octets(chemin);
     Magick::Image master;
     master.magick("JPEG");
+    // The library's own reading, whatever it warns about (the warnings stay
+    // on the image for later steps to throw, as convert goes on past them).
+    master.quiet(true);
     master.read(Magick::Blob(octets.data(), octets.size()));
+    MagickCore::ClearMagickException(&master.image()->exception);
     const Magick::OrientationType orientation = master.orientation();
     if (orientation >= Magick::TopRightOrientation && orientation <= Magick::LeftBottomOrientation)
         master.autoOrient();
@@ -294,6 +299,79 @@ TEST(Equivalence, PhotographiesReellesOctetPourOctet)
     if (photos.empty())
         GTEST_SKIP() << "mate-backgrounds absent";
     Compare(photos);
+}
+
+// Photos that Photoshop, Lightroom and some phones save, each with a warning
+// of the library's reading that says nothing about its pixels: framed as the
+// library frames them, their metadata carried as it carries it (an XMP packet
+// that it keeps comes out byte for byte), read from the header or whole (a
+// photo to turn upright). Zeros in the scan header's band and another JFIF
+// version leave the pixels those of the unchanged photo.
+TEST(Equivalence, AvertissementsSansRapportAuxPixels)
+{
+    using namespace imagestest;
+    RepertoireTemporaire source, destination;
+    const std::string photo = EncodeJpeg({});
+    const std::string historique = PaquetXmp(HISTORIQUE_PHOTOSHOP),
+                      retouche = PaquetXmp(RETOUCHE_LIGHTROOM),
+                      coupe = historique.substr(0, historique.size() / 3);
+    // EXIF orientation 6, on its side.
+    const std::string exif(
+        "Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
+    struct Cas
+    {
+        const char* nom;
+        std::string octets;
+        const std::string* paquet_garde; // carried byte for byte, or none
+    };
+    const std::vector<Cas> cas = {
+        {"historique.jpg", AvecSegment(photo, 0xE1, CorpsXmp(historique)), &historique},
+        {"retouche.jpg", AvecSegment(photo, 0xE1, CorpsXmp(retouche)), &retouche},
+        // Refused by the library, which drops it.
+        {"xmp-coupe.jpg", AvecSegment(photo, 0xE1, CorpsXmp(coupe)), nullptr},
+        {"bloc-historique.jpg", AvecSegment(photo, 0xED, CorpsPhotoshop(historique)), &historique},
+        {"bloc-retouche.jpg", AvecSegment(photo, 0xED, CorpsPhotoshop(retouche)), &retouche},
+        {"bloc-coupe.jpg", AvecSegment(photo, 0xED, CorpsPhotoshop(coupe)), nullptr},
+        {"tournee.jpg", AvecSegment(AvecSegment(photo, 0xE1, CorpsXmp(retouche)), 0xE1, exif),
+         &retouche},
+        {"bande-nulle.jpg", AvecBande(photo, 0, 0, 0), nullptr},
+        {"jfif-2.jpg", AvecVersionJfif(photo, 2, 1), nullptr},
+        {"tout.jpg",
+         AvecSegment(AvecVersionJfif(AvecBande(photo, 0, 0, 0), 2, 1), 0xE1, CorpsXmp(historique)),
+         &historique},
+    };
+    std::vector<std::string> chemins;
+    for (const Cas& c : cas)
+    {
+        chemins.push_back(source / c.nom);
+        EcritFichier(chemins.back(), c.octets);
+    }
+    EcritFichier(source / "photo.jpg", photo);
+    Compare(chemins);
+
+    Encadreur e;
+    e.SetRepertoireSource(W(source.Chemin()));
+    e.SetRepertoireDestination(W(destination.Chemin()));
+    auto encadree = [&](const std::string& nom)
+    {
+        EXPECT_EQ(U(e.Encadre(W(nom))), "") << nom;
+        return Octets(destination / ("cadre-" + nom));
+    };
+    for (const Cas& c : cas)
+        if (c.paquet_garde)
+        {
+            EXPECT_NE(encadree(c.nom).find(CorpsXmp(*c.paquet_garde)), std::string::npos) << c.nom;
+        }
+    // The framed photo is upright; it holds the packet, which the library's
+    // parser still rejects.
+    const std::string tournee = Octets(destination / "cadre-tournee.jpg");
+    Magick::Image debout;
+    debout.quiet(true);
+    debout.ping(Magick::Blob(tournee.data(), tournee.size()));
+    EXPECT_GT(debout.rows(), debout.columns());
+    const std::string attendu = encadree("photo.jpg");
+    EXPECT_TRUE(encadree("bande-nulle.jpg") == attendu);
+    EXPECT_TRUE(encadree("jfif-2.jpg") == attendu);
 }
 
 // Framing gives back to the library all the memory it counted, photo after

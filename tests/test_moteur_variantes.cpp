@@ -392,6 +392,122 @@ TEST(Variantes, OctetsEnTropFinManquanteEtPhotoCoupee)
     }
 }
 
+// A warning that says nothing about the pixels (an XMP packet that the
+// library's parser rejects, zeros in a baseline scan header's band, another
+// JFIF version) never hides a fault: the photo framed alone and without its
+// end marker alone, refused when it is also damaged, with the damage's own
+// words and nothing written. Other values in the scan header stay refused.
+TEST(Variantes, AvertissementSansPerteEtDommage)
+{
+    using namespace imagestest;
+    Essai t;
+    Reglages(t.e, {2}, wxColour(200, 30, 30));
+    ReglagesJpeg r;
+    r.redemarrage = 8;
+    const std::string photo = EncodeJpeg(r);
+    const std::string historique = PaquetXmp(HISTORIQUE_PHOTOSHOP);
+    const std::map<std::string, std::string> sans_perte = {
+        {"historique", AvecSegment(photo, 0xE1, CorpsXmp(historique))},
+        {"bloc-retouche", AvecSegment(photo, 0xED, CorpsPhotoshop(PaquetXmp(RETOUCHE_LIGHTROOM)))},
+        {"xmp-coupe", AvecSegment(photo, 0xE1, CorpsXmp(historique.substr(0, 150)))},
+        {"bande-nulle", AvecBande(photo, 0, 0, 0)},
+        {"jfif-2", AvecVersionJfif(photo, 2, 1)},
+    };
+    // Each damage, on the scan's data, and the words it is refused with.
+    struct Dommage
+    {
+        const char* nom;
+        std::function<std::string(const std::string&, size_t, size_t)> fait;
+        const char* texte;
+    };
+    const std::vector<Dommage> dommages = {
+        {"coupee", [](const std::string& o, size_t milieu, size_t) { return o.substr(0, milieu); },
+         "Premature end of JPEG file"},
+        {"huffman",
+         // Twelve bytes of ones, stuffed: no code is that long.
+         [](const std::string& o, size_t milieu, size_t)
+         {
+             std::string uns;
+             for (int i = 0; i < 6; ++i)
+                 uns += std::string("\xFF\0", 2);
+             return o.substr(0, milieu) + uns + o.substr(milieu + uns.size());
+         },
+         "Corrupt JPEG data: bad Huffman code"},
+        {"segment",
+         [](const std::string& o, size_t milieu, size_t)
+         { return o.substr(0, milieu) + "\xFF\xD9"; },
+         "Corrupt JPEG data: premature end of data segment"},
+        // The sixth restart marker, RST5, lost.
+        {"redemarrage",
+         [](const std::string& o, size_t, size_t rst5)
+         { return o.substr(0, rst5) + o.substr(rst5 + 2); },
+         "Corrupt JPEG data: found marker 0xd6 instead of RST5"},
+    };
+    struct Cas
+    {
+        std::string nom;
+        std::string attendu; // the output, or "" when refused
+        std::string texte;   // found in the refusal
+    };
+    std::vector<Cas> cas;
+    for (const auto& v : sans_perte)
+    {
+        const std::string& o = v.second;
+        const size_t donnees = o.find("\xFF\xDA") + 2 + 14, fin = o.size() - 2;
+        const size_t rst5 = o.find("\xFF\xD5", donnees);
+        ASSERT_LT(donnees, rst5);
+        ASSERT_LT(rst5, fin);
+        EcritFichier(t.source / (v.first + ".jpg"), o);
+        ASSERT_EQ(U(t.e.Encadre(W(v.first + ".jpg"))), "") << v.first;
+        const std::string encadree = Octets(t.destination / ("cadre-" + v.first + ".jpg"));
+        cas.push_back({v.first + "-sans-fin.jpg", encadree, ""});
+        EcritFichier(t.source / cas.back().nom, o.substr(0, fin));
+        for (const Dommage& d : dommages)
+        {
+            cas.push_back({v.first + "-" + d.nom + ".jpg", "", d.texte});
+            EcritFichier(t.source / cas.back().nom, d.fait(o, donnees + (fin - donnees) / 2, rst5));
+        }
+    }
+    for (const auto& [nom, octets] :
+         {std::pair<std::string, std::string>{"bande-5", AvecBande(photo, 0, 5, 0)},
+          {"approximation", AvecBande(photo, 0, 0, 1)},
+          {"arithmetique", AvecBande(EncodeJpeg(
+                                         []
+                                         {
+                                             ReglagesJpeg a;
+                                             a.arithmetique = true;
+                                             return a;
+                                         }()),
+                                     0, 0, 0)}})
+    {
+        cas.push_back({nom + ".jpg", "", "Invalid SOS parameters for sequential JPEG"});
+        EcritFichier(t.source / cas.back().nom, octets);
+    }
+    for (const Cas& c : cas)
+    {
+        const std::string message = U(t.e.Encadre(W(c.nom)));
+        const std::string sortie = t.destination / ("cadre-" + c.nom);
+        if (!c.attendu.empty())
+        {
+            EXPECT_EQ(message, "") << c.nom;
+            EXPECT_TRUE(FichierExiste(sortie) && Octets(sortie) == c.attendu) << c.nom;
+            continue;
+        }
+        EXPECT_EQ(message.substr(0, OUVERTURE.size() + c.nom.size() + 3), OUVERTURE + c.nom + ":  ")
+            << message;
+        EXPECT_NE(message.find(c.texte + " `" + c.nom + "'"), std::string::npos) << message;
+        // Never the harmless warning's words in place of the damage's.
+        for (const char* anodin : {"ParseError", "CorruptImageProfile", "Invalid SOS", "JFIF"})
+        {
+            if (c.texte.find(anodin) == std::string::npos)
+            {
+                EXPECT_EQ(message.find(anodin), std::string::npos) << message;
+            }
+        }
+        EXPECT_FALSE(FichierExiste(sortie)) << c.nom;
+    }
+}
+
 // The stream's end is found from its markers, a byte at a time as well as at
 // once, past a thumbnail's end marker inside a segment, in baseline and
 // progressive photos; what follows it is not the photo's.

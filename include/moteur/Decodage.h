@@ -25,8 +25,7 @@ void ProfilDesComposantes(Magick::Image& image);
 
 // Reads the JPEG `blob` into `image`, with its options: its header alone
 // (`entete`) or whole. Throws the library's exception, warnings too, but for
-// those that leave the photo whole: bytes skipped before a marker, the end
-// marker alone missing.
+// those that leave the photo whole (Avertissements.h).
 void LitPhoto(Magick::Image& image, const Magick::Blob& blob, bool entete);
 
 // The photo must be read whole (turned, brought to sRGB, transparent).

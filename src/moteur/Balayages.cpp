@@ -8,6 +8,15 @@
 
 namespace moteur
 {
+namespace
+{
+bool EstTrame(unsigned char marqueur)
+{
+    return marqueur >= 0xC0 && marqueur <= 0xCF && marqueur != 0xC4 && marqueur != 0xC8 &&
+           marqueur != 0xCC;
+}
+} // namespace
+
 bool SeuleLaFinManque(const unsigned char* p, size_t n)
 {
     constexpr uint64_t tous = ~uint64_t(0); // the 64 coefficients of a block
@@ -17,9 +26,7 @@ bool SeuleLaFinManque(const unsigned char* p, size_t n)
     bool progressif = false, arithmetique = false, valide = true;
     auto segment = [&](unsigned char marqueur, const unsigned char* s, size_t corps)
     {
-        const bool trame = marqueur >= 0xC0 && marqueur <= 0xCF && marqueur != 0xC4 &&
-                           marqueur != 0xC8 && marqueur != 0xCC;
-        if (trame && identifiants.empty() && corps >= 6)
+        if (EstTrame(marqueur) && identifiants.empty() && corps >= 6)
         {
             progressif =
                 marqueur == 0xC2 || marqueur == 0xC6 || marqueur == 0xCA || marqueur == 0xCE;
@@ -68,5 +75,30 @@ bool SeuleLaFinManque(const unsigned char* p, size_t n)
         if (c != tous)
             return false;
     return true;
+}
+
+bool BandesNullesSansEffet(const unsigned char* p, size_t n)
+{
+    int trame = -1; // the first frame header's marker
+    bool balayages = false, lus_pareil = true;
+    auto segment = [&](unsigned char marqueur, const unsigned char* s, size_t corps)
+    {
+        if (EstTrame(marqueur) && trame < 0)
+            trame = marqueur;
+        if (marqueur != 0xDA)
+            return;
+        balayages = true;
+        if (corps < 1 || corps < 1 + 2 * size_t(s[0]) + 3)
+        {
+            lus_pareil = false;
+            return;
+        }
+        const size_t ns = s[0];
+        const unsigned debut = s[1 + 2 * ns], fin = s[2 + 2 * ns], approximation = s[3 + 2 * ns];
+        lus_pareil = lus_pareil && debut == 0 && approximation == 0 && (fin == 63 || fin == 0);
+    };
+    FinDuFlux etat;
+    LongueurJpeg(p, n, etat, segment);
+    return (trame == 0xC0 || trame == 0xC1) && balayages && lus_pareil;
 }
 } // namespace moteur

@@ -1,8 +1,7 @@
 #include "moteur/Decodage.h"
 
-#include "moteur/Balayages.h"
+#include "moteur/Avertissements.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace moteur
@@ -36,67 +35,6 @@ void Verifie(MagickCore::ExceptionInfo* exception)
 {
     Magick::throwException(exception, false); // frees it when it throws
     MagickCore::DestroyExceptionInfo(exception);
-}
-
-// libjpeg's warning for bytes it skipped before a marker: all the photo's
-// data is there.
-bool OctetsEnTrop(const char* raison)
-{
-    unsigned octets = 0, marqueur = 0;
-    int fin = 0;
-    return raison &&
-           std::sscanf(raison, "Corrupt JPEG data: %u extraneous bytes before marker 0x%x%n",
-                       &octets, &marqueur, &fin) == 2 &&
-           fin > 0;
-}
-
-// libjpeg's warning for a stream that ends before its end marker (the
-// library adds the image's name and its own place).
-bool FinPrematuree(const char* raison)
-{
-    constexpr char texte[] = "Premature end of JPEG file `";
-    return raison && std::strncmp(raison, texte, sizeof texte - 1) == 0;
-}
-
-// Drops from `exception` the warnings that leave the photo whole: bytes
-// skipped before a marker, and the end marker missing, alone, after scans
-// that hold the whole photo (data cut short gives a warning of its own).
-void OteLesAvertissementsSansPerte(MagickCore::ExceptionInfo* exception, const Magick::Blob& blob)
-{
-    if (exception->severity < MagickCore::WarningException ||
-        exception->severity >= MagickCore::ErrorException)
-        return;
-    auto* liste = static_cast<MagickCore::LinkedListInfo*>(exception->exceptions);
-    auto chaque = [liste](auto&& action)
-    {
-        MagickCore::ResetLinkedListIterator(liste);
-        for (auto* p = static_cast<const MagickCore::ExceptionInfo*>(
-                 MagickCore::GetNextValueInLinkedList(liste));
-             p; p = static_cast<const MagickCore::ExceptionInfo*>(
-                    MagickCore::GetNextValueInLinkedList(liste)))
-            action(p);
-    };
-    bool fin = false, autres = false;
-    chaque(
-        [&](const MagickCore::ExceptionInfo* p)
-        {
-            if (FinPrematuree(p->reason))
-                fin = true;
-            else if (!OctetsEnTrop(p->reason))
-                autres = true;
-        });
-    const auto* octets = static_cast<const unsigned char*>(blob.data());
-    const bool fin_seule = fin && !autres && SeuleLaFinManque(octets, blob.length());
-    MagickCore::ExceptionInfo* gardees = MagickCore::AcquireExceptionInfo();
-    chaque(
-        [&](const MagickCore::ExceptionInfo* p)
-        {
-            if (!OctetsEnTrop(p->reason) && !(fin_seule && FinPrematuree(p->reason)))
-                MagickCore::ThrowException(gardees, p->severity, p->reason, p->description);
-        });
-    MagickCore::ClearMagickException(exception);
-    MagickCore::InheritException(exception, gardees);
-    MagickCore::DestroyExceptionInfo(gardees);
 }
 
 // Rows decoded by the library, copied one by one inside the frames.

@@ -33,6 +33,30 @@ struct ReglagesJpeg
 
 // The bytes of the JPEG file encoded with these settings.
 std::string EncodeJpeg(const ReglagesJpeg& r);
+
+// What other programs and cameras put in their files, changed in the bytes of
+// `jpeg`: a segment of `marqueur` with body `corps` just after the first
+// segment (the JFIF header).
+std::string AvecSegment(const std::string& jpeg, unsigned char marqueur, const std::string& corps);
+
+// An XMP packet holding `descriptions` (rdf:Description elements), and the
+// body of an APP1 segment (0xE1) or of a Photoshop resource block (0xED, as
+// resource 0x0424) that holds it.
+std::string PaquetXmp(const std::string& descriptions);
+std::string CorpsXmp(const std::string& paquet);
+std::string CorpsPhotoshop(const std::string& paquet);
+
+// Well-formed descriptions that the image library's XML parser rejects: the
+// history Photoshop writes at each save, and a Lightroom brush correction.
+extern const char* const HISTORIQUE_PHOTOSHOP;
+extern const char* const RETOUCHE_LIGHTROOM;
+
+// Every scan header with this band (`debut` to `fin`) and successive
+// approximation byte.
+std::string AvecBande(const std::string& jpeg, int debut, int fin, int approximation);
+
+// The JFIF header with this version.
+std::string AvecVersionJfif(const std::string& jpeg, int majeure, int mineure);
 } // namespace imagestest
 
 #endif
