@@ -38,6 +38,45 @@ void Texture(unsigned largeur, int composantes, unsigned y, unsigned char* ligne
                 static_cast<unsigned char>((x + 2 * y + 60 * unsigned(c)) / 3 + (h >> 28));
         }
 }
+
+size_t Longueur(const std::string& jpeg, size_t i)
+{
+    return (static_cast<size_t>(static_cast<unsigned char>(jpeg[i + 2])) << 8) |
+           static_cast<unsigned char>(jpeg[i + 3]);
+}
+
+// Where the segments of `marqueur` begin, past the entropy-coded data.
+std::vector<size_t> Segments(const std::string& jpeg, unsigned char marqueur)
+{
+    std::vector<size_t> positions;
+    for (size_t i = 2; i + 4 <= jpeg.size();)
+    {
+        const unsigned char m = static_cast<unsigned char>(jpeg[i + 1]);
+        if (jpeg[i] != '\xFF' || m == 0xFF)
+            ++i;
+        else if (m == 0x00 || (m >= 0xD0 && m <= 0xD7))
+            i += 2;
+        else if (m == 0xD9)
+            break;
+        else
+        {
+            if (m == marqueur)
+                positions.push_back(i);
+            i += 2 + Longueur(jpeg, i);
+        }
+    }
+    return positions;
+}
+
+std::string Segment(unsigned char marqueur, const std::string& corps)
+{
+    const size_t longueur = corps.size() + 2;
+    if (longueur > 0xFFFF)
+        throw std::length_error("segment JPEG trop long");
+    return std::string{'\xFF', static_cast<char>(marqueur), static_cast<char>(longueur >> 8),
+                       static_cast<char>(longueur & 0xFF)} +
+           corps;
+}
 } // namespace
 
 std::string EncodeJpeg(const ReglagesJpeg& r)
@@ -104,48 +143,6 @@ std::string EncodeJpeg(const ReglagesJpeg& r)
     std::free(tampon);
     return octets;
 }
-
-namespace
-{
-size_t Longueur(const std::string& jpeg, size_t i)
-{
-    return (static_cast<size_t>(static_cast<unsigned char>(jpeg[i + 2])) << 8) |
-           static_cast<unsigned char>(jpeg[i + 3]);
-}
-
-// Where the segments of `marqueur` begin, past the entropy-coded data.
-std::vector<size_t> Segments(const std::string& jpeg, unsigned char marqueur)
-{
-    std::vector<size_t> positions;
-    for (size_t i = 2; i + 4 <= jpeg.size();)
-    {
-        const unsigned char m = static_cast<unsigned char>(jpeg[i + 1]);
-        if (jpeg[i] != '\xFF' || m == 0xFF)
-            ++i;
-        else if (m == 0x00 || (m >= 0xD0 && m <= 0xD7))
-            i += 2;
-        else if (m == 0xD9)
-            break;
-        else
-        {
-            if (m == marqueur)
-                positions.push_back(i);
-            i += 2 + Longueur(jpeg, i);
-        }
-    }
-    return positions;
-}
-
-std::string Segment(unsigned char marqueur, const std::string& corps)
-{
-    const size_t longueur = corps.size() + 2;
-    if (longueur > 0xFFFF)
-        throw std::length_error("segment JPEG trop long");
-    return std::string{'\xFF', static_cast<char>(marqueur), static_cast<char>(longueur >> 8),
-                       static_cast<char>(longueur & 0xFF)} +
-           corps;
-}
-} // namespace
 
 std::string AvecSegment(const std::string& jpeg, unsigned char marqueur, const std::string& corps)
 {

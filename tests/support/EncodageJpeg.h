@@ -6,7 +6,8 @@
 #include <vector>
 
 // JPEG files that the image library's writer cannot make, encoded with
-// libjpeg itself: arithmetic coding, scans chosen one by one, component ids.
+// libjpeg itself: arithmetic coding, scans chosen one by one, component ids;
+// and their bytes changed as other programs and cameras write them.
 namespace imagestest
 {
 // One scan: the components it holds (indexes in the frame), its band of
